@@ -1,0 +1,38 @@
+#include "HalfBandDecimator.h"
+
+#include <cstring>
+
+const double HalfBandDecimator::kCoefficients[kTaps] = {
+    0.0, -0.00188787839582, 0.0, 0.003862478304199, 0.0, -0.008242466596548, 0.0,
+    0.015947113970594, 0.0, -0.028676559233976, 0.0, 0.050718561562229, 0.0,
+    -0.098015907472862, 0.0, 0.315941764435879, 0.500705786852609, 0.315941764435879, 0.0,
+    -0.098015907472862, 0.0, 0.050718561562229, 0.0, -0.028676559233976, 0.0,
+    0.015947113970594, 0.0, -0.008242466596548, 0.0, 0.003862478304199, 0.0,
+    -0.00188787839582, 0.0};
+
+HalfBandDecimator::HalfBandDecimator()
+    : history(new double[kHistoryBytes / sizeof(double)])
+{
+    reset();
+}
+
+HalfBandDecimator::~HalfBandDecimator()
+{
+    delete[] history;
+}
+
+void HalfBandDecimator::reset()
+{
+    std::memset(history, 0, kHistoryBytes);
+}
+
+double HalfBandDecimator::process(double x)
+{
+    // only the odd taps and the centre tap are non-zero
+    double sum = kCoefficients[16] * history[16];
+    for (int k = 1; k < kTaps; k += 2)
+        sum += kCoefficients[k] * history[k];
+    std::memmove(history + 1, history, (kTaps - 1) * sizeof(double));
+    history[0] = x;
+    return sum;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+// Codes sent by the keypad, the panel buttons, the menus and learned MIDI keys
+// to Synth303::handlePanelCommand.
+enum PanelCommand : int
+{
+    kCmdNoteC = 0,
+    kCmdNoteCSharp = 1,
+    kCmdNoteD = 2,
+    kCmdNoteDSharp = 3,
+    kCmdNoteE = 4,
+    kCmdNoteF = 5,
+    kCmdNoteFSharp = 6,
+    kCmdNoteG = 7,
+    kCmdNoteGSharp = 8,
+    kCmdNoteA = 9,
+    kCmdNoteASharp = 10,
+    kCmdNoteB = 11,
+    kCmdNoteHighC = 12,
+    kCmdClearPattern = 13,
+    kCmdRunStop = 14,
+    kCmdAutoAdvance = 15,
+    kCmdCursorHome = 16,
+    kCmdToggleGate = 17,
+    kCmdToggleDown = 18,
+    kCmdToggleUp = 19,
+    kCmdToggleAccent = 20,
+    kCmdToggleSlide = 21,
+    kCmdCursorBack = 22,
+    kCmdCursorNext = 23,
+    kCmdLengthUp = 24,
+    kCmdLengthDown = 25,
+    kCmdCursorNextClamped = 26,
+    kCmdInsertRest = 27,
+    kCmdInsertSlide = 28,
+    kCmdRandomize = 42,
+    kCmdShuffleSteps = 43,
+    kCmdRotateLeft = 44,
+    kCmdRotateRight = 45,
+    kCmdTransposeUp = 46,
+    kCmdTransposeDown = 47,
+    kCmdCopyPattern = 48,
+    kCmdPastePattern = 49,
+    kCmdRepeatToFill = 53,
+    kCmdToggleDrift = 1000
+};

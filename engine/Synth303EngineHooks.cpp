@@ -1,0 +1,31 @@
+// Engine-specific parts of the voice's resets. Each engine group keeps its own
+// section; fill in the states that group declares in Synth303.h.
+#include "Synth303.h"
+
+// ---- default engine (renderSingleRate) ----
+
+void Synth303::resetDefaultEnginePlayState()
+{
+    // the VCA envelope closes with the play position
+}
+
+void Synth303::resetDefaultEngineVoice()
+{
+    // the eight ladder stages and the flutter phase back to 0
+}
+
+// ---- engine family ----
+
+void Synth303::resetFamilyEnginePlayState()
+{
+    // the two envelope states of engines 0 and 8
+}
+
+void Synth303::resetFamilyEngineVoice()
+{
+}
+
+void Synth303::onPlayedNoteFamilyEngine()
+{
+    // the envelope state of engines 0 and 8 that a played note restarts
+}
