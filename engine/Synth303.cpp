@@ -235,4 +235,5 @@ void Synth303::clearMidiOutVelocities()
     for (auto& velocity : midiOutVelocity)
         if (velocity != 0)
             velocity = 0;
+    midiOutSounding = false;
 }

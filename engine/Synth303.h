@@ -220,6 +220,9 @@ public:
     // ---- end of engine family state ----
 
 private:
+    // Set while any midiOutVelocity entry may be non-zero; a stopped clock clears them.
+    bool midiOutSounding = false;
+
     // Play-position reset: step 0 on the next tick, gate closed.
     void resetPlayPosition();
     // Clears every midiOutVelocity entry (the processor turns the changes into note-offs).

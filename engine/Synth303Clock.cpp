@@ -71,7 +71,10 @@ void Synth303::tickSequencer()
             const float exponent = static_cast<float>(note + 3) / 12.0f;
             noteHz = static_cast<float>(6.875 * static_cast<double>(std::pow(ratio, exponent)));
             if (gateOn != 0 && unlimited >= 0 && unlimited <= 126)
+            {
                 midiOutVelocity[unlimited] = accentCarried != 0 ? 127 : accentThreshold - 1;
+                midiOutSounding = true;
+            }
         }
         else if ((step.flags & kStepTie) == 0)
         {
@@ -90,7 +93,12 @@ void Synth303::tickSequencer()
         increment *= tripletFactor;
 
     if (running == 0)
+    {
+        // however the clock was stopped, no sequencer note stays published
+        if (midiOutSounding)
+            clearMidiOutVelocities();
         return;
+    }
 
     if (stepSampleCounter != INT_MAX)
         ++stepSampleCounter;
@@ -113,7 +121,8 @@ void Synth303::tickSequencer()
     if (slide == 0 && stepPhase > 0.5)
     {
         gateOn = 0;
-        clearMidiOutVelocities();
+        if (midiOutSounding)
+            clearMidiOutVelocities();
     }
 }
 
