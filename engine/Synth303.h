@@ -9,6 +9,11 @@
 #include "RkOnePole.h"
 #include "TuningClient.h"
 #include "WavetableSet.h"
+#include "Engine2Constants.h"
+#include "LadderGainTable.h"
+#include "LadderLoopLimit.h"
+#include "VcaNoiseRecording.h"
+#include "VibratoOscillator.h"
 
 #include <cstdint>
 
@@ -211,6 +216,59 @@ public:
 
     // ---- default engine (renderSingleRate) state ----
     // (engine 2: renderSingleRate, processLadderThreeSat, renderVcaNoise, the ladder gain table)
+    // Bodies: Synth303Engine2.cpp, Synth303LadderThreeSat.cpp, Synth303VcaNoise.cpp.
+    void renderSingleRate(float* out, int count);
+    float processLadderThreeSat(float input, float cutoffCv, float resonance);
+    float renderVcaNoise();
+
+    // glide, vibrato and flutter
+    RkOnePole glide;                        // glide frequency in Hz
+    VibratoOscillator vibrato;
+    double flutterPhase = 0.0;
+    // coupling network
+    RkOnePole couplingLowA;                 // pole 0.98
+    RkOnePole couplingLowB;                 // pole 0.5
+    // envelopes
+    RkOnePole mainEnvelope;                 // "Env"
+    RkOnePole secondEnvelope;               // env2
+    double envelopeShape = 0.0;             // 0 until the first sample, 1 afterwards
+    double vcaEnvelope = 0.0;               // vca, 0 closed .. 1 open
+    RkOnePole gateTime;                     // gate-time accumulator gt
+    RkOnePole filterModEnvelope;            // M
+    // accent circuit
+    RkOnePole accentFollower;               // "d24"
+    RkOnePole accentCapacitor;              // "s_accent"
+    float savedCharge = 0.0f;               // capacitor charge saved at each trigger
+    RkOnePole vcaAccentFollower;            // S2
+    double vcaAccentSecond = 0.0;           // probe "s_vca_accent2" (engines 3 and 7 move it)
+    RkOnePole vcaGain;                      // g
+    // output stages
+    RkOnePole outputHighpass;               // pole 0.988
+    RkOnePole postLowpass1;                 // pole 0.25
+    RkOnePole postLowpass2;                 // pole 0.9
+    float bassBoostSmoothed = 0.5f;         // Bass Boost moved 0.005 per sample
+    float knobSmoothed[kSmootherCount] = {};  // float copies of knobSmoother (engines 0 and 8)
+    // the ladder: eight stages (0..3 saturating, 4..7 linear), shared with the ladder variants
+    RkOnePole ladderStage[8];
+    float ladderFeedbackSat = 0.0f;
+    double ladderFeedbackLin = 0.0;
+    RkOnePole ladderOutputGain;             // Q
+    const float* const kLadderGainTable = LadderGainTable::values();   // feedback 0..511, level 512..1023
+    const double* const kLadderLoopLimit = LadderLoopLimit::values();  // linear chain's stable feedback
+    static constexpr float kLadderMaxStageCoefficient = 2.75f;   // RK4 stages stay stable below ~2.785
+    // VCA noise and volume thumps
+    const int16_t* const vcaNoiseRecording = VcaNoiseRecording::samples();   // kLength samples, looped
+    int vcaNoiseReadPosition = 0;
+    FloatSmoother vcaNoiseVolume;
+    int vcaNoiseVolumeUp = 1;               // the volume was last seen above 1e-8
+    float thumpLevel = 0.0f;
+    double thumpLength = 0.0;
+    double samplesSinceVolumeEdge = 0.0;
+    double thumpFilter[4] = {};
+    double thumpDither = 1e-5;
+    double thumpCoefficient[4] = {5e-5, 2e-4, 2e-4, 0.01};
+    // per-call constants of renderSingleRate (worked out again when the rate changes)
+    Engine2Constants engine2Constants;
 
     // ---- end of default engine state ----
 

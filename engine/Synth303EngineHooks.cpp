@@ -7,11 +7,19 @@
 void Synth303::resetDefaultEnginePlayState()
 {
     // the VCA envelope closes with the play position
+    vcaEnvelope = 0.0;
 }
 
 void Synth303::resetDefaultEngineVoice()
 {
     // the eight ladder stages and the flutter phase back to 0
+    for (RkOnePole& stage : ladderStage)
+        stage.state = 0.0;
+    ladderFeedbackSat = 0.0f;
+    ladderFeedbackLin = 0.0;
+    flutterPhase = 0.0;
+    // a reset voice counts as turned up: no thump until the volume goes to 0
+    vcaNoiseVolumeUp = 1;
 }
 
 // ---- engine family ----

@@ -1,0 +1,29 @@
+#pragma once
+
+// How much feedback the ladder's linear (unsaturated) chain can take before its
+// loop turns unstable, as a function of the stage coefficient e. The chain is four
+// RK4 one-pole steps, each a pole at R(e) = 1 - e + e^2/2 - e^3/6 + e^4/24, closed by
+// the previous sample's output: its poles are the roots of
+//   (z - R)^4 + k (1 - R)^4 z^3 = 0.
+// The table holds, for e from 0 to kMaxCoefficient, the largest k for which every
+// root stays inside the unit circle (a Schur-Cohn test and a bisection per entry),
+// built once, the first time a voice is constructed.
+class LadderLoopLimit
+{
+public:
+    static constexpr int kEntries = 1024;
+    static constexpr double kMaxCoefficient = 2.8;
+    // The chain keeps this share of the limit, so a loop held back still decays.
+    static constexpr double kMargin = 0.98;
+
+    // The table (static storage, filled on the first call).
+    static const double* values();
+
+    // Largest usable feedback gain at coefficient e (the smaller of the two
+    // neighbouring entries, times kMargin); 0 where even k = 0 is unstable.
+    static double limit(const double* table, double e);
+
+    // Exact test used to build the table: all roots inside the unit circle.
+    static bool isStable(double e, double k);
+    static double stagePole(double e);
+};

@@ -1,0 +1,107 @@
+// The default engine's ladder filter: a saturating chain of four RK4 stages (soft
+// clips between them) and a linear chain of four more, mixed by the resonance.
+#include "Synth303.h"
+
+#include "SoftClip.h"
+
+#include <cmath>
+
+namespace
+{
+// RkOnePole::process written out so that the stages inline; same operations in
+// the same order, so the same results.
+inline double rkStage(RkOnePole& s, double input, double c)
+{
+    const double target = input + s.dither;
+    s.dither = -s.dither;
+    const double y = s.state;
+    const double k1 = (target - y) * c;
+    const double k2 = (target - (y + k1 / 2.0)) * c;
+    const double k3 = (target - (y + k2 / 2.0)) * c;
+    const double k4 = (target - (y + k3)) * c;
+    s.state = y + (k1 + 2.0 * k2 + 2.0 * k3 + k4) / 6.0;
+    return s.state;
+}
+
+// cutoffTable read linearly at position cv x 1024, held inside the table
+inline float cutoffAt(const float* table, float cv)
+{
+    const float position = cv * 1024.0f;
+    if (!(position > 0.0f))
+        return table[0];
+    if (position >= 2047.0f)
+        return table[2047];
+    const int i = static_cast<int>(position);
+    const float f = position - static_cast<float>(i);
+    return table[i] * (1.0f - f) + f * table[i + 1];
+}
+} // namespace
+
+float Synth303::processLadderThreeSat(float input, float cutoffCv, float resonance)
+{
+    float res = resonance;
+    const float g = cutoffAt(cutoffTable, cutoffCv);
+    float e = static_cast<float>(g * 1.4f) * rateRatio;
+    if (sampleRate >= 96000.0)
+    {
+        res = res * 1.025f;
+        if (e > 0.999f)
+            e = 0.999f;
+    }
+    // below about 22.9 kHz the coefficient would reach 2.785, where a single RK4
+    // stage stops decaying and the filter runs away
+    if (!(e < kLadderMaxStageCoefficient))
+        e = e > 0.0f ? kLadderMaxStageCoefficient : 0.0f;
+
+    const float position = e * 256.0f;
+    const float v = LadderGainTable::lookup(kLadderGainTable, LadderGainTable::kFeedbackCurve, position) * vcfFeedback;
+    const float level = LadderGainTable::lookup(kLadderGainTable, LadderGainTable::kLevelCurve, position);
+    const float u = static_cast<float>(level * 0.8 * res + (1.0f - res) * 0.8);
+    float t = static_cast<float>(e * 2.3 + 0.01);
+    t = t < 0.6f ? 0.6f : (t > 1.2f ? 1.2f : t);
+
+    const double c = e;
+    RkOnePole* st = ladderStage;
+
+    // saturating chain
+    const float x = static_cast<float>(input - res * ladderFeedbackSat * v * (resoTrim * 0.05 + 1.0));
+    const double s1 = rkStage(st[0], x, c);
+    const double s2 = rkStage(st[1], softClip(static_cast<float>(s1 * t)) / t, c);
+    const double s3 = rkStage(st[2], softClip(static_cast<float>(s2 * t)) / t, c);
+    const double s4 = rkStage(st[3], softClip(static_cast<float>(s3 * t)) / t, c);
+    ladderFeedbackSat = static_cast<float>(s4);
+
+    // linear chain; its loop gain is held below the point where the loop would
+    // grow without bound (the saturating chain needs no such limit: its clips
+    // bound it)
+    double k = static_cast<double>(res) * v;
+    const double kLimit = LadderLoopLimit::limit(kLadderLoopLimit, e);
+    if (k > kLimit)
+        k = kLimit;
+    const double l1 = rkStage(st[4], input - k * ladderFeedbackLin, c);
+    const double l2 = rkStage(st[5], l1, c);
+    const double l3 = rkStage(st[6], l2, c);
+    const double l4 = rkStage(st[7], l3, c);
+    ladderFeedbackLin = l4;
+    (void)l2;
+
+    const double r2 = static_cast<double>(res) * res;
+    const double half = e / 2.0;
+    const double mix = ((1.0 - half) * s4 + half * s3) * r2 + (0.5 * l4 + 0.5 * l3) * (1.0 - r2);
+
+    RkOnePole& q = ladderOutputGain;
+    q.state = q.state + 0.1 * (u * 1.1 + q.dither - q.state);
+    q.dither = -q.dither;
+    const float out = static_cast<float>(mix * q.state);
+    if (!std::isfinite(out))
+    {
+        // never reached with finite inputs; a non-finite state would stay for good
+        for (RkOnePole& stage : ladderStage)
+            stage.state = 0.0;
+        ladderFeedbackSat = 0.0f;
+        ladderFeedbackLin = 0.0;
+        q.state = 0.0;
+        return 0.0f;
+    }
+    return out;
+}
