@@ -1,0 +1,208 @@
+// The default ladder: its gain table, the linear chain's loop limit, DC gains
+// worked out from the filter's equations, and staying finite where the plain
+// linear chain would run away.
+
+#include "LadderGainTable.h"
+#include "LadderLoopLimit.h"
+#include "RenderToWav.h"
+#include "Synth303.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+struct Row
+{
+    int index;
+    double feedback;
+    double level;
+};
+
+const Row kRows[] = {{0, 0.518644, 0.10859},    {16, 0.737712, 0.651683},  {48, 1.104228, 1.183574},
+                     {112, 1.552908, 1.551054}, {176, 2.157677, 1.95624},  {240, 3.006845, 2.956532},
+                     {272, 3.524432, 3.428151}, {336, 2.842811, 3.211543}, {400, 2.293782, 2.822524},
+                     {432, 2.282955, 2.830727}};
+
+// the value between two rows, linear in the index
+double between(const Row& a, const Row& b, int i, bool level)
+{
+    const double t = static_cast<double>(i - a.index) / (b.index - a.index);
+    const double va = level ? a.level : a.feedback;
+    const double vb = level ? b.level : b.feedback;
+    return va + (vb - va) * t;
+}
+
+// An RK4 one-pole chain of four stages with the output fed back k times, as a plain
+// simulation: returns the largest |output| over the last quarter of n samples after an
+// impulse.
+double chainTail(double e, double k, int n)
+{
+    double y[4] = {0, 0, 0, 0};
+    double fb = 0.0, tail = 0.0;
+    for (int i = 0; i < n; ++i)
+    {
+        double x = (i == 0 ? 1.0 : 0.0) - k * fb;
+        for (double& s : y)
+        {
+            const double k1 = (x - s) * e, k2 = (x - (s + k1 / 2)) * e, k3 = (x - (s + k2 / 2)) * e,
+                         k4 = (x - (s + k3)) * e;
+            s += (k1 + 2 * k2 + 2 * k3 + k4) / 6;
+            x = s;
+        }
+        fb = x;
+        if (!std::isfinite(x) || std::fabs(x) > 1e30)
+            return INFINITY;
+        if (i >= n - n / 4)
+            tail = std::max(tail, std::fabs(x));
+    }
+    return tail;
+}
+} // namespace
+
+TEST(LadderGainTableData, HoldsTheGivenRowsAndStraightLinesBetween)
+{
+    const float* t = LadderGainTable::values();
+    for (const Row& r : kRows)
+    {
+        EXPECT_EQ(t[LadderGainTable::kFeedbackCurve + r.index], static_cast<float>(r.feedback)) << r.index;
+        EXPECT_EQ(t[LadderGainTable::kLevelCurve + r.index], static_cast<float>(r.level)) << r.index;
+    }
+    for (int i = 432; i < 512; ++i)
+    {
+        EXPECT_EQ(t[i], static_cast<float>(2.282955));
+        EXPECT_EQ(t[512 + i], static_cast<float>(2.830727));
+    }
+    // index 8, halfway from row 0 to row 16: (0.518644 + 0.737712) / 2 = 0.628178
+    EXPECT_NEAR(t[8], 0.628178, 1e-6);
+    // index 256, halfway from 240 to 272: feedback 3.2656385, level 3.1923415
+    EXPECT_NEAR(t[256], 3.2656385, 1e-6);
+    EXPECT_NEAR(t[512 + 256], 3.1923415, 1e-6);
+    for (size_t r = 0; r + 1 < sizeof(kRows) / sizeof(kRows[0]); ++r)
+        for (int i = kRows[r].index; i <= kRows[r + 1].index; ++i)
+        {
+            ASSERT_NEAR(t[i], between(kRows[r], kRows[r + 1], i, false), 1e-6) << i;
+            ASSERT_NEAR(t[512 + i], between(kRows[r], kRows[r + 1], i, true), 1e-6) << i;
+        }
+    EXPECT_EQ(LadderGainTable::values(), t);   // built once
+}
+
+TEST(LadderGainTableData, LookupStaysOnItsCurve)
+{
+    const float* t = LadderGainTable::values();
+    using L = LadderGainTable;
+    EXPECT_EQ(L::lookup(t, L::kFeedbackCurve, -3.0f), t[0]);
+    EXPECT_EQ(L::lookup(t, L::kLevelCurve, NAN), t[512]);
+    EXPECT_EQ(L::lookup(t, L::kFeedbackCurve, 600.0f), t[511]);      // e = 2.34 at 22.05 kHz
+    EXPECT_EQ(L::lookup(t, L::kLevelCurve, 716.8f), t[1023]);        // e = 2.8
+    EXPECT_EQ(L::lookup(t, L::kFeedbackCurve, 511.0f), t[511]);
+    EXPECT_NEAR(L::lookup(t, L::kFeedbackCurve, 8.5f), 0.5 * (t[8] + t[9]), 1e-7);
+    EXPECT_NEAR(L::lookup(t, L::kLevelCurve, 20.25f), 0.75 * t[512 + 20] + 0.25 * t[512 + 21], 1e-6);
+}
+
+TEST(LadderLoopLimitTable, StagePoleAndStabilityAtKnownPoints)
+{
+    // R(1) = 1 - 1 + 1/2 - 1/6 + 1/24 = 0.375
+    EXPECT_DOUBLE_EQ(LadderLoopLimit::stagePole(1.0), 0.375);
+    // R(2.8) = 1 - 2.8 + 3.92 - 3.6587 + 2.5611 = 1.0224: a single stage grows
+    EXPECT_NEAR(LadderLoopLimit::stagePole(2.8), 1.0224, 1e-4);
+    EXPECT_FALSE(LadderLoopLimit::isStable(2.8, 0.0));
+    EXPECT_TRUE(LadderLoopLimit::isStable(2.7, 0.0));
+    EXPECT_TRUE(LadderLoopLimit::isStable(0.5, 1.0));
+}
+
+TEST(LadderLoopLimitTable, TheLimitDecaysAndALittleMoreGrows)
+{
+    const double* table = LadderLoopLimit::values();
+    const double es[] = {0.1, 0.3, 0.5, 0.8, 1.0, 1.33, 1.4, 1.6, 2.0, 2.4};
+    for (double e : es)
+    {
+        const double limit = LadderLoopLimit::limit(table, e);
+        ASSERT_GT(limit, 0.0) << e;
+        EXPECT_LT(chainTail(e, limit, 40000), 1e-3) << "e " << e << " k " << limit;
+        EXPECT_GT(chainTail(e, limit / LadderLoopLimit::kMargin * 1.03, 40000), 1.0) << "e " << e;
+    }
+}
+
+TEST(Engine2Ladder, DcGainWithoutResonanceIsTheOutputGain)
+{
+    // res 0: both chains pass DC unchanged; the mix is 0.5 l4 + 0.5 l3 -> input,
+    // Q -> u x 1.1 with u = 0.8, so a DC input x comes out as 0.88 x
+    auto synth = std::make_unique<Synth303>();
+    prepareVoice(*synth, 44100);
+    float y = 0.0f;
+    double sum = 0.0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        y = synth->processLadderThreeSat(0.5f, 0.5f, 0.0f);
+        if (i >= 19000)
+            sum += y;
+    }
+    EXPECT_NEAR(sum / 1000.0, 0.88 * 0.5, 1e-4);
+}
+
+TEST(Engine2Ladder, DcGainAtFullResonanceFollowsTheFeedbackCurve)
+{
+    // cv 0.5: cutoffTable[512] = exp(7.5) / 22050 - 0.0015 = 0.0804974;
+    // e = 1.4 g = 0.1126964 at 44.1 kHz; table position e x 256 = 28.8503, between rows 16 and 48.
+    // res 1: only the saturating chain is heard; at DC (small input, clips linear)
+    // y = x / (1 + v x 1.025) with v = feedback curve x 3.985 (Reso Trim 0.5 -> x 1.025),
+    // and Q -> 0.8 x level curve x 1.1.
+    const double g = std::exp(7.5) / 22050.0 - 0.0015;
+    const double e = static_cast<float>(static_cast<float>(g) * 1.4f);
+    const double pos = e * 256.0;
+    const double fb = 0.737712 + (1.104228 - 0.737712) * (pos - 16.0) / 32.0;
+    const double level = 0.651683 + (1.183574 - 0.651683) * (pos - 16.0) / 32.0;
+    const double v = fb * 3.985;
+    const double x = 0.05;
+    const double expected = x / (1.0 + v * 1.025) * 0.8 * level * 1.1;
+
+    auto synth = std::make_unique<Synth303>();
+    prepareVoice(*synth, 44100);
+    double sum = 0.0;
+    for (int i = 0; i < 30000; ++i)
+    {
+        const float y = synth->processLadderThreeSat(static_cast<float>(x), 0.5f, 1.0f);
+        if (i >= 29000)
+            sum += y;
+    }
+    EXPECT_NEAR(sum / 1000.0, expected, expected * 2e-3);
+}
+
+struct TrapCase
+{
+    double rate;
+    float cv;          // 1.68 is the top of the cutoff voltage
+    float resonance;
+};
+
+class Engine2LadderTrap : public ::testing::TestWithParam<TrapCase> {};
+
+TEST_P(Engine2LadderTrap, TheLinearChainStaysBoundedAtFullResonance)
+{
+    // 44.1 kHz, cutoff at the top: e = 1.4, where the plain linear chain's loop has a root
+    // outside the unit circle; 22.05 kHz: e up to 2.8; 96 kHz: resonance x 1.025 at e ~ 0.5
+    const TrapCase c = GetParam();
+    auto synth = std::make_unique<Synth303>();
+    prepareVoice(*synth, c.rate);
+    uint32_t seed = 1;
+    double peakLinear = 0.0;
+    for (int i = 0; i < static_cast<int>(c.rate); ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float in = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;   // -1..1
+        const float y = synth->processLadderThreeSat(in, c.cv, c.resonance);
+        ASSERT_TRUE(std::isfinite(y)) << i;
+        peakLinear = std::max(peakLinear, std::fabs(synth->ladderFeedbackLin));
+    }
+    EXPECT_LT(peakLinear, 100.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, Engine2LadderTrap,
+                         ::testing::Values(TrapCase{44100, 1.68f, 1.0f}, TrapCase{44100, 1.68f, 0.99f},
+                                           TrapCase{48000, 1.68f, 1.0f}, TrapCase{22050, 1.68f, 1.0f},
+                                           TrapCase{32000, 1.2f, 1.0f}, TrapCase{96000, 0.95f, 1.0f},
+                                           TrapCase{44100, 0.6f, 1.0f}));
