@@ -24,15 +24,26 @@ HalfBandDecimator::~HalfBandDecimator()
 void HalfBandDecimator::reset()
 {
     std::memset(history, 0, kHistoryBytes);
+    position = kSlots - kTaps;
 }
 
 double HalfBandDecimator::process(double x)
 {
     // only the odd taps and the centre tap are non-zero
-    double sum = kCoefficients[16] * history[16];
+    const double* h = history + position;
+    double sum = kCoefficients[16] * h[16];
     for (int k = 1; k < kTaps; k += 2)
-        sum += kCoefficients[k] * history[k];
-    std::memmove(history + 1, history, (kTaps - 1) * sizeof(double));
-    history[0] = x;
+        sum += kCoefficients[k] * h[k];
+    if (position == 0)
+    {
+        // h[0..31] become h[1..32] at the top of the allocation; h[32] is dropped
+        std::memmove(history + kSlots - (kTaps - 1), history, (kTaps - 1) * sizeof(double));
+        position = kSlots - kTaps;
+    }
+    else
+    {
+        --position;
+    }
+    history[position] = x;
     return sum;
 }

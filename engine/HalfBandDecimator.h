@@ -20,5 +20,10 @@ public:
 
 private:
     static constexpr int kHistoryBytes = 2048;
-    double* history = nullptr;   // h[0] newest; kHistoryBytes / sizeof(double) slots, 33 used
+    static constexpr int kSlots = kHistoryBytes / static_cast<int>(sizeof(double));
+    // The history slides down the allocation: h[k] = history[position + k]. When the
+    // window reaches the start, the newest 32 values move back to the end, so the
+    // shift costs one copy every kSlots - kTaps samples instead of one per sample.
+    double* history = nullptr;
+    int position = kSlots - kTaps;
 };

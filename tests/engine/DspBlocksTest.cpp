@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 TEST(RkOnePoleBlock, OneStepMatchesTheRungeKuttaPolynomial)
 {
@@ -96,6 +98,28 @@ TEST(HalfBandDecimatorBlock, DirectCurrentSettlesAtOne)
     EXPECT_NEAR(y, 1.0, 1e-12);
     d.reset();
     EXPECT_EQ(d.process(0.0), 0.0);
+}
+
+TEST(HalfBandDecimatorBlock, LongRunsMatchTheDirectSum)
+{
+    // the output of call n is sum tap[k] x input[n - 1 - k]; checked well past the
+    // point where the history has to wrap inside its allocation
+    HalfBandDecimator d;
+    std::vector<double> input(2000);
+    uint32_t seed = 7;
+    for (double& x : input)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        x = static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
+    }
+    for (size_t n = 0; n < input.size(); ++n)
+    {
+        double expected = 0.0;
+        for (int k = 0; k < 33; ++k)
+            if (n >= static_cast<size_t>(k) + 1)
+                expected += HalfBandDecimator::kCoefficients[k] * input[n - 1 - k];
+        ASSERT_NEAR(d.process(input[n]), expected, 1e-14) << n;
+    }
 }
 
 TEST(SoftClipBlock, Points)
