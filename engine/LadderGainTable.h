@@ -17,5 +17,15 @@ public:
 
     // Linear interpolation of one curve (kFeedbackCurve or kLevelCurve) at a
     // position in entries; positions are held within 0..kCurveLength - 1.
-    static float lookup(const float* table, int curve, float position);
+    static float lookup(const float* table, int curve, float position)
+    {
+        const float* c = table + curve;
+        if (!(position > 0.0f))        // negative and NaN positions read the first entry
+            return c[0];
+        if (position >= static_cast<float>(kCurveLength - 1))
+            return c[kCurveLength - 1];
+        const int i = static_cast<int>(position);
+        const float f = position - static_cast<float>(i);
+        return c[i] * (1.0f - f) + f * c[i + 1];
+    }
 };

@@ -82,15 +82,3 @@ const double* LadderLoopLimit::values()
     static const Table table;
     return table.v;
 }
-
-double LadderLoopLimit::limit(const double* table, double e)
-{
-    if (!(e > 0.0))
-        return table[0] * kMargin;
-    const double position = e * (kEntries - 1) / kMaxCoefficient;
-    if (position >= kEntries - 1)
-        return table[kEntries - 1] * kMargin;
-    const int i = static_cast<int>(position);
-    const double lower = table[i] < table[i + 1] ? table[i] : table[i + 1];
-    return lower * kMargin;
-}

@@ -21,7 +21,17 @@ public:
 
     // Largest usable feedback gain at coefficient e (the smaller of the two
     // neighbouring entries, times kMargin); 0 where even k = 0 is unstable.
-    static double limit(const double* table, double e);
+    static double limit(const double* table, double e)
+    {
+        if (!(e > 0.0))
+            return table[0] * kMargin;
+        const double position = e * (kEntries - 1) / kMaxCoefficient;
+        if (position >= kEntries - 1)
+            return table[kEntries - 1] * kMargin;
+        const int i = static_cast<int>(position);
+        const double lower = table[i] < table[i + 1] ? table[i] : table[i + 1];
+        return lower * kMargin;
+    }
 
     // Exact test used to build the table: all roots inside the unit circle.
     static bool isStable(double e, double k);

@@ -2,8 +2,6 @@
 // clips between them) and a linear chain of four more, mixed by the resonance.
 #include "Synth303.h"
 
-#include "SoftClip.h"
-
 #include <cmath>
 
 namespace
@@ -21,6 +19,20 @@ inline double rkStage(RkOnePole& s, double input, double c)
     const double k4 = (target - (y + k3)) * c;
     s.state = y + (k1 + 2.0 * k2 + 2.0 * k3 + k4) / 6.0;
     return s.state;
+}
+
+// softClip (SoftClip.cpp) written out so that the three clips inline; the same
+// operations in the same order
+inline float clip(float x)
+{
+    if (x < -3.0f)
+        return -1.0f;
+    if (x > 3.0f)
+        return 1.0f;
+    const float numerator = (x * x + 27.0f) * x;
+    const double xd = static_cast<double>(x);
+    const double denominator = 9.0 * xd * xd + 27.0;
+    return static_cast<float>(static_cast<double>(numerator) / denominator);
 }
 
 // cutoffTable read linearly at position cv x 1024, held inside the table
@@ -66,9 +78,9 @@ float Synth303::processLadderThreeSat(float input, float cutoffCv, float resonan
     // saturating chain
     const float x = static_cast<float>(input - res * ladderFeedbackSat * v * (resoTrim * 0.05 + 1.0));
     const double s1 = rkStage(st[0], x, c);
-    const double s2 = rkStage(st[1], softClip(static_cast<float>(s1 * t)) / t, c);
-    const double s3 = rkStage(st[2], softClip(static_cast<float>(s2 * t)) / t, c);
-    const double s4 = rkStage(st[3], softClip(static_cast<float>(s3 * t)) / t, c);
+    const double s2 = rkStage(st[1], clip(static_cast<float>(s1 * t)) / t, c);
+    const double s3 = rkStage(st[2], clip(static_cast<float>(s2 * t)) / t, c);
+    const double s4 = rkStage(st[3], clip(static_cast<float>(s3 * t)) / t, c);
     ladderFeedbackSat = static_cast<float>(s4);
 
     // linear chain; its loop gain is held below the point where the loop would

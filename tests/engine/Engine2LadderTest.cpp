@@ -5,6 +5,8 @@
 #include "LadderGainTable.h"
 #include "LadderLoopLimit.h"
 #include "RenderToWav.h"
+#include "RkOnePole.h"
+#include "SoftClip.h"
 #include "Synth303.h"
 
 #include <gtest/gtest.h>
@@ -206,3 +208,85 @@ INSTANTIATE_TEST_SUITE_P(Corners, Engine2LadderTrap,
                                            TrapCase{48000, 1.68f, 1.0f}, TrapCase{22050, 1.68f, 1.0f},
                                            TrapCase{32000, 1.2f, 1.0f}, TrapCase{96000, 0.95f, 1.0f},
                                            TrapCase{44100, 0.6f, 1.0f}));
+
+namespace
+{
+// The ladder written plainly from its steps with the shared building blocks
+// (RkOnePole::process, softClip, the table lookups), to prove that the inlined
+// stages and clips of the voice give the very same samples.
+struct ReferenceLadder
+{
+    RkOnePole stage[8];
+    float fbSat = 0.0f;
+    double fbLin = 0.0;
+    double q = 0.0, qd = 1e-5;
+
+    float process(const Synth303& v, float in, float cv, float res)
+    {
+        float g;
+        const float position = cv * 1024.0f;
+        if (!(position > 0.0f))
+            g = v.cutoffTable[0];
+        else if (position >= 2047.0f)
+            g = v.cutoffTable[2047];
+        else
+        {
+            const int i = static_cast<int>(position);
+            const float f = position - static_cast<float>(i);
+            g = v.cutoffTable[i] * (1.0f - f) + f * v.cutoffTable[i + 1];
+        }
+        float e = static_cast<float>(g * 1.4f) * v.rateRatio;
+        if (v.sampleRate >= 96000.0)
+        {
+            res = res * 1.025f;
+            e = std::min(e, 0.999f);
+        }
+        e = std::min(e, Synth303::kLadderMaxStageCoefficient);
+        const float* table = LadderGainTable::values();
+        const float fb = LadderGainTable::lookup(table, LadderGainTable::kFeedbackCurve, e * 256.0f) * v.vcfFeedback;
+        const float lv = LadderGainTable::lookup(table, LadderGainTable::kLevelCurve, e * 256.0f);
+        const float u = static_cast<float>(lv * 0.8 * res + (1.0f - res) * 0.8);
+        const float t = std::min(1.2f, std::max(0.6f, static_cast<float>(e * 2.3 + 0.01)));
+        const float x = static_cast<float>(in - res * fbSat * fb * (v.resoTrim * 0.05 + 1.0));
+        const double s1 = stage[0].process(x, e);
+        const double s2 = stage[1].process(softClip(static_cast<float>(s1 * t)) / t, e);
+        const double s3 = stage[2].process(softClip(static_cast<float>(s2 * t)) / t, e);
+        const double s4 = stage[3].process(softClip(static_cast<float>(s3 * t)) / t, e);
+        fbSat = static_cast<float>(s4);
+        const double k = std::min(static_cast<double>(res) * fb,
+                                  LadderLoopLimit::limit(LadderLoopLimit::values(), e));
+        const double l1 = stage[4].process(in - k * fbLin, e);
+        const double l2 = stage[5].process(l1, e);
+        const double l3 = stage[6].process(l2, e);
+        const double l4 = stage[7].process(l3, e);
+        fbLin = l4;
+        const double r2 = static_cast<double>(res) * res;
+        const double P = ((1.0 - e / 2.0) * s4 + (e / 2.0) * s3) * r2 + (0.5 * l4 + 0.5 * l3) * (1.0 - r2);
+        q = q + 0.1 * (u * 1.1 + qd - q);
+        qd = -qd;
+        return static_cast<float>(P * q);
+    }
+};
+} // namespace
+
+TEST(Engine2Ladder, InlinedStagesGiveTheSameSamplesAsThePlainBlocks)
+{
+    const double rates[] = {44100.0, 96000.0, 22050.0};
+    for (double rate : rates)
+    {
+        auto synth = std::make_unique<Synth303>();
+        prepareVoice(*synth, rate);
+        ReferenceLadder ref;
+        uint32_t seed = 5;
+        for (int i = 0; i < 30000; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const float in = 3.0f * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
+            const float cv = 1.7f * static_cast<float>((i / 1000) % 11) / 10.0f - 0.05f;
+            const float res = static_cast<float>((i / 3000) % 5) / 4.0f;
+            const float a = synth->processLadderThreeSat(in, cv, res);
+            const float b = ref.process(*synth, in, cv, res);
+            ASSERT_EQ(a, b) << "sample " << i << " rate " << rate;
+        }
+    }
+}
