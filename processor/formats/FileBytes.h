@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Whole-file reads and writes for the small file formats. Every format parses from and
+// writes to memory; these two are the only places that touch the file system.
+namespace filebytes
+{
+// The largest file any of our formats accepts (pattern banks and song files are far smaller).
+constexpr size_t kMaxFileBytes = 16u * 1024u * 1024u;
+
+// Reads the whole file. False when it cannot be opened, cannot be read or is larger than
+// maxBytes; out is then empty.
+bool readFile(const std::string& path, std::vector<char>& out, size_t maxBytes = kMaxFileBytes);
+
+// Writes bytes to path, replacing the file. The bytes go to a temporary file beside it that
+// is renamed over the target only once everything was written, so a failed write leaves the
+// old file as it was. False when nothing could be written.
+bool writeFile(const std::string& path, const std::string& bytes);
+}

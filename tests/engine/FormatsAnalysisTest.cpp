@@ -1,0 +1,140 @@
+// The audio-to-pattern analysis on synthetic audio made here.
+#include "AnalysisBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+// A square wave starting with its low half: half = period / 2 low samples, the rest high.
+void writeSquare(AnalysisBuffer& b, int start, int count, int period, float level)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const int phase = i % period;
+        b.data[start + i] = phase < period / 2 ? -level : level;
+    }
+}
+} // namespace
+
+TEST(AnalysisBuffer, MeasurementsTreatOutsideAsSilence)
+{
+    AnalysisBuffer b(4, 44100);
+    b.data[0] = 0.5f;
+    b.data[1] = -2.0f;
+    b.data[2] = 1.0f;
+    b.data[3] = -0.25f;
+    EXPECT_FLOAT_EQ(b.energy(-1, -1), 0.25f + 4.0f + 1.0f + 0.0625f);
+    EXPECT_FLOAT_EQ(b.energy(1, 2), 5.0f);
+    EXPECT_FLOAT_EQ(b.energy(2, 100), 1.0625f);
+    EXPECT_FLOAT_EQ(b.energy(-5, 6), 0.25f);
+    EXPECT_FLOAT_EQ(b.energy(0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(b.peakMagnitude(-1, -1), 2.0f);
+    EXPECT_FLOAT_EQ(b.peakMagnitude(2, 50), 1.0f);
+    EXPECT_FLOAT_EQ(b.peakMagnitude(10, 5), 0.0f);
+    EXPECT_FLOAT_EQ(b.peakMagnitude(0, 0), -1e8f);
+    EXPECT_FLOAT_EQ(b.maxValue(4), 1.0f);
+    EXPECT_FLOAT_EQ(b.minValue(4), -2.0f);
+    EXPECT_FLOAT_EQ(b.maxValue(0), -1e8f);
+    EXPECT_FLOAT_EQ(b.minValue(0), 1e8f);
+    EXPECT_FLOAT_EQ(b.minValue(10), -2.0f);
+    AnalysisBuffer negative(2, 44100);
+    negative.data[0] = -1.0f;
+    negative.data[1] = -3.0f;
+    EXPECT_FLOAT_EQ(negative.maxValue(5), 0.0f);   // positions beyond the size count as 0
+}
+
+TEST(AnalysisBuffer, NoteFromPeriodIsTruncated)
+{
+    // (ln(44100 / 400) - ln(8.175799)) * 12 / ln 2 = 45.04; period 401 gives 44.996.
+    EXPECT_EQ(AnalysisBuffer::noteForPeriod(44100.0, 400.0f), 45);
+    EXPECT_EQ(AnalysisBuffer::noteForPeriod(44100.0, 401.0f), 44);
+    EXPECT_EQ(AnalysisBuffer::noteForPeriod(44100.0, 0.0f), 1);   // no pitch: never divides by zero
+}
+
+TEST(AnalysisBuffer, SquareWavesGiveNoteGateSlideAndAccent)
+{
+    // Three steps of 8000 samples: a quiet square of period 400 over the whole step, a loud
+    // square of period 401 over the whole step, silence.
+    AnalysisBuffer b(24000, 44100);
+    writeSquare(b, 0, 8000, 400, 0.3f);
+    writeSquare(b, 8000, 8000, 401, 0.8f);
+
+    int notes[3] = { -7, -7, -7 }, gates[3] = { -7, -7, -7 }, accents[3] = { -7, -7, -7 }, slides[3] = { -7, -7, -7 };
+    ASSERT_TRUE(b.analyse(notes, gates, accents, slides, 3));
+    // Step 0: mean period 400 (the first period is compared with 0 and left out), sound in
+    // the last quarter: a slide candidate; level 0.3 is no accent.
+    EXPECT_EQ(notes[0], 45);
+    EXPECT_EQ(gates[0], 1);
+    EXPECT_EQ(slides[0], 1);
+    EXPECT_EQ(accents[0], 0);
+    // Step 1: after a slide candidate the extreme period (401) counts; level 0.8 accents.
+    EXPECT_EQ(notes[1], 44);
+    EXPECT_EQ(gates[1], 1);
+    EXPECT_EQ(slides[1], 1);
+    EXPECT_EQ(accents[1], 1);
+    // Step 2: silence.
+    EXPECT_EQ(notes[2], 1);
+    EXPECT_EQ(gates[2], 0);
+    EXPECT_EQ(slides[2], 0);
+    EXPECT_EQ(accents[2], 0);
+}
+
+TEST(AnalysisBuffer, SilentTailIsNoSlideAndMeanPeriodFollows)
+{
+    // Step 0 sounds only in its first half (no slide candidate); step 1 then takes the mean.
+    AnalysisBuffer b(16000, 44100);
+    writeSquare(b, 0, 4000, 400, 0.3f);
+    writeSquare(b, 8000, 8000, 400, 0.3f);
+    int notes[2], gates[2], accents[2], slides[2];
+    ASSERT_TRUE(b.analyse(notes, gates, accents, slides, 2));
+    EXPECT_EQ(notes[0], 45);
+    EXPECT_EQ(gates[0], 1);
+    EXPECT_EQ(slides[0], 0);
+    EXPECT_EQ(notes[1], 45);
+    EXPECT_EQ(slides[1], 1);
+}
+
+TEST(AnalysisBuffer, StepsWithoutUsablePeriodAreRests)
+{
+    int notes[4] = { 9, 9, 9, 9 }, gates[4] = { 9, 9, 9, 9 }, accents[4] = { 9, 9, 9, 9 }, slides[4] = { 9, 9, 9, 9 };
+    AnalysisBuffer b(8000, 44100);
+    EXPECT_FALSE(b.analyse(notes, gates, accents, slides, 0));
+    EXPECT_FALSE(b.analyse(notes, gates, accents, slides, -3));
+    EXPECT_EQ(notes[0], 9);
+
+    // Loud but constant: energy, no crossing, no period.
+    for (int i = 0; i < 8000; ++i)
+        b.data[i] = 0.6f;
+    ASSERT_TRUE(b.analyse(notes, gates, accents, slides, 1));
+    EXPECT_EQ(gates[0], 0);
+    EXPECT_EQ(notes[0], 1);
+
+    // Steps shorter than 1000 samples never hold a note.
+    AnalysisBuffer tiny(1800, 44100);
+    writeSquare(tiny, 0, 1800, 100, 0.9f);
+    ASSERT_TRUE(tiny.analyse(notes, gates, accents, slides, 2));
+    EXPECT_EQ(gates[0], 0);
+    EXPECT_EQ(gates[1], 0);
+
+    // More steps than samples, and an empty buffer.
+    int many[64], g[64], a[64], s[64];
+    ASSERT_TRUE(tiny.analyse(many, g, a, s, 64));
+    AnalysisBuffer empty;
+    ASSERT_TRUE(empty.analyse(many, g, a, s, 64));
+    EXPECT_EQ(g[63], 0);
+}
+
+TEST(AnalysisBuffer, ZeroAfterNegativeCountsAsCrossing)
+{
+    // Period of 300 made of 150 samples at -0.5 then 150 at exactly 0.
+    AnalysisBuffer b(6000, 44100);
+    for (int i = 0; i < 6000; ++i)
+        b.data[i] = (i % 300) < 150 ? -0.5f : 0.0f;
+    int notes[1], gates[1], accents[1], slides[1];
+    ASSERT_TRUE(b.analyse(notes, gates, accents, slides, 1));
+    EXPECT_EQ(gates[0], 1);
+    // ln(44100/300 / 8.175799) * 12 / ln 2 = 50.02 -> 50
+    EXPECT_EQ(notes[0], 50);
+}

@@ -1,0 +1,138 @@
+// The Standard MIDI File export, byte for byte against hand-worked tracks.
+#include "FormatsTestUtil.h"
+#include "MidiTrack.h"
+
+#include <initializer_list>
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+Bytes bytesOf(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+// The whole file around the given track events (End-of-Track appended here).
+Bytes smf(std::initializer_list<uint8_t> events)
+{
+    Bytes track(events);
+    for (uint8_t b : { 0x00, 0xFF, 0x2F, 0x00 })
+        track.push_back(b);
+    Bytes out = { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0x60, 'M', 'T', 'r', 'k' };
+    const uint32_t n = static_cast<uint32_t>(track.size());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<uint8_t>((n >> shift) & 0xFF));
+    out.insert(out.end(), track.begin(), track.end());
+    return out;
+}
+
+Pattern patternOf(int length, std::initializer_list<std::pair<int, int>> steps, bool triplet = false)
+{
+    Pattern p;
+    p.header = static_cast<uint32_t>(length) | (triplet ? Pattern::kTripletBit : 0u);
+    int i = 0;
+    for (const auto& s : steps)
+    {
+        p.steps[i].pitch = static_cast<int8_t>(s.first);
+        p.steps[i].flags = static_cast<uint8_t>(s.second);
+        ++i;
+    }
+    return p;
+}
+
+Bytes exportOf(const Pattern& p, int threshold = 100)
+{
+    MidiTrack track;
+    track.fromPattern(p, threshold);
+    return bytesOf(track.toBytes());
+}
+
+constexpr int G = kStepGate, S = kStepSlide, A = kStepAccent, U = kStepUp, D = kStepDown;
+} // namespace
+
+TEST(MidiExport, VariableLengthQuantities)
+{
+    struct Case { uint32_t value; Bytes bytes; };
+    const Case cases[] = {
+        { 0, { 0x00 } }, { 0x40, { 0x40 } }, { 0x7F, { 0x7F } }, { 0x80, { 0x81, 0x00 } },
+        { 1500, { 0x8B, 0x5C } }, { 0x3FFF, { 0xFF, 0x7F } }, { 0x4000, { 0x81, 0x80, 0x00 } },
+        { 0x0FFFFFFF, { 0xFF, 0xFF, 0xFF, 0x7F } },
+    };
+    for (const Case& c : cases)
+    {
+        std::string out;
+        writeVariableLength(c.value, out);
+        EXPECT_EQ(bytesOf(out), c.bytes) << c.value;
+    }
+}
+
+TEST(MidiExport, PlainStepsSlidesAccentsGapsAndTriplets)
+{
+    struct Case { const char* name; Pattern pattern; Bytes expected; };
+    Pattern gap = patternOf(64, { { 0, G } });
+    gap.steps[63].pitch = 0;
+    gap.steps[63].flags = G;
+    const Case cases[] = {
+        { "two plain steps", patternOf(2, { { 0, G }, { 2, G } }),
+          smf({ 0x00, 0x90, 36, 99, 0x0C, 0x80, 36, 99, 0x0C, 0x90, 38, 99, 0x0C, 0x80, 38, 99 }) },
+        { "slide into the same pitch", patternOf(2, { { 0, G | S }, { 0, G } }),
+          smf({ 0x00, 0x90, 36, 99, 0x24, 0x80, 36, 99 }) },
+        { "slide into another pitch", patternOf(2, { { 0, G | S }, { 2, G } }),
+          smf({ 0x00, 0x90, 36, 99, 0x18, 0x90, 38, 99, 0x0C, 0x80, 36, 99, 0x00, 0x80, 38, 99 }) },
+        { "accent carried through the slide chain",
+          patternOf(4, { { 0, G | A | S }, { 3, G | S }, { 5, G }, { 7, G } }),
+          smf({ 0x00, 0x90, 36, 127, 0x18, 0x90, 39, 127, 0x18, 0x90, 41, 127, 0x0C, 0x80, 36, 127,
+                0x00, 0x80, 39, 127, 0x00, 0x80, 41, 127, 0x0C, 0x90, 43, 99, 0x0C, 0x80, 43, 99 }) },
+        { "gap needing a two-byte delta", gap,
+          smf({ 0x00, 0x90, 36, 99, 0x0C, 0x80, 36, 99, 0x8B, 0x5C, 0x90, 36, 99, 0x0C, 0x80, 36, 99 }) },
+        { "triplet steps of 32 ticks", patternOf(2, { { 0, G }, { 0, G } }, true),
+          smf({ 0x00, 0x90, 36, 99, 0x10, 0x80, 36, 99, 0x10, 0x90, 36, 99, 0x10, 0x80, 36, 99 }) },
+        { "notes held within 0..127", patternOf(2, { { 100, G | U }, { -40, G | D } }),
+          smf({ 0x00, 0x90, 127, 99, 0x0C, 0x80, 127, 99, 0x0C, 0x90, 0, 99, 0x0C, 0x80, 0, 99 }) },
+        { "last step slides: released at the end", patternOf(1, { { 0, G | S } }),
+          smf({ 0x00, 0x90, 36, 99, 0x18, 0x80, 36, 99 }) },
+        { "a rest after a slide keeps the note", patternOf(3, { { 0, G | S }, { 0, 0 }, { 4, G } }),
+          smf({ 0x00, 0x90, 36, 99, 0x30, 0x90, 40, 99, 0x0C, 0x80, 36, 99, 0x00, 0x80, 40, 99 }) },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(exportOf(c.pattern), c.expected);
+    }
+}
+
+TEST(MidiExport, SixteenStepsAndThresholdVelocity)
+{
+    Pattern p = patternOf(16, {});
+    for (int i = 0; i < 16; ++i)
+        p.steps[i].flags = G;
+    MidiTrack track;
+    track.fromPattern(p, 100);
+    ASSERT_EQ(track.count, 32);
+    int tick = 0;
+    for (int i = 0; i < 32; ++i)
+    {
+        tick += track.events[i].delta;
+        EXPECT_EQ(tick, (i / 2) * 24 + (i % 2) * 12);
+        EXPECT_EQ(track.events[i].type, i % 2 == 0 ? 9 : 8);
+        EXPECT_EQ(track.events[i].data2, 99);
+        EXPECT_EQ(track.events[i].channel, 0);
+    }
+    track.fromPattern(p, 64);
+    EXPECT_EQ(track.events[0].data2, 63);
+    EXPECT_EQ(track.division, 96);
+}
+
+TEST(MidiExport, WritesTheFile)
+{
+    ScratchFolder folder;
+    const Pattern p = patternOf(1, { { 0, G } });
+    MidiTrack track;
+    track.fromPattern(p, 100);
+    ASSERT_TRUE(track.write(folder.file("one.mid")));
+    std::vector<char> bytes;
+    ASSERT_TRUE(filebytes::readFile(folder.file("one.mid"), bytes));
+    EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), smf({ 0x00, 0x90, 36, 99, 0x0C, 0x80, 36, 99 }));
+    EXPECT_FALSE(track.write(folder.file("no/such/folder/one.mid")));
+}
