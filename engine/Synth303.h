@@ -274,6 +274,207 @@ public:
 
     // ---- engine family state ----
     // (engines 0, 1, 3..8, the ladder variants and the oscillator models)
+    // Bodies: Synth303EngineFamily.cpp (dispatcher, shared stages, probes),
+    // Synth303Ladders.cpp, Synth303Oscillators.cpp, Synth303Engine0.cpp (0 and 8),
+    // Synth303Engine1.cpp, Synth303Engine3.cpp (3 and 7), Synth303Engine4.cpp
+    // (4 and 5), Synth303Engine6.cpp.
+    enum EmulationEngine : int
+    {
+        kEngineLegacy = 0,
+        kEngineOversampledBasic = 1,
+        kEngineSingleRate = 2,
+        kEngineCircuitVco = 3,
+        kEngineDefects = 4,
+        kEngineDefectsDoubleRate = 5,
+        kEngineOversampledLite = 6,
+        kEngineCircuitVcoDefault = 7,
+        kEngineLegacyNoFlutter = 8
+    };
+    enum VcoModel : int
+    {
+        kVcoModel1 = 0,
+        kVcoModel2 = 1,
+        kVcoModel3 = 2,
+        kVcoModelNaive = 1000,          // engines 3 and 7
+        kVcoModelCircuitTable = 2000    // engines 4 and 5
+    };
+
+    // Renders count samples of the voice with the engine of that EmulationEngine
+    // index (0..8; any other index writes silence). Engine 5 is handled here in
+    // full: engine 4 at twice sampleRate (and twice samplesPerStep) in chunks,
+    // pairs averaged into out; sampleRate, rateRatio and samplesPerStep are as
+    // before when it returns. Engines 0 and 8 add to out (clear it first); the
+    // others store. Call beginProbeBlock() once before the first segment of each
+    // block so that the probe channels hold the block from index 0 on.
+    void renderEngine(int engine, float* out, int count);
+    void beginProbeBlock();
+
+    // The render functions by name (Part of the engine table of the processor).
+    void renderLegacy(float* out, int count);            // engine 0, adds to out
+    void renderLegacyNoFlutter(float* out, int count);   // engine 8, adds to out
+    void renderOversampledBasic(float* out, int count);  // engine 1
+    void renderCircuitVco(float* out, int count);        // engine 3
+    void renderDefects(float* out, int count);           // engine 4 (5 at twice the rate)
+    void renderDefectsDoubleRate(float* out, int count); // engine 5, count output samples
+    void renderOversampledLite(float* out, int count);   // engine 6
+    void renderCircuitVcoDefault(float* out, int count); // engine 7
+
+    // Ladder variants (stage coefficient b per 44.1 kHz sample, rate ratio rr).
+    float processLadderTwoSat(float in, float b, float res, float rr);
+    float processLadderThreeSatScaled(float in, float b, float res, float rr);
+    // Two ladder steps on the same arguments, decimated to one output sample.
+    float filterOversampled(bool threeSat, float in, float b, float res, float rr);
+    // Zeroes the states (not the dithers) of the eight ladder stages.
+    void clearLadderStates();
+
+    // Rate-scaled ladder coefficients at or above 1 are held here (1 - b must stay
+    // positive for its logarithm).
+    static constexpr float kLadderMaxCoefficient = 0.999f;
+
+    // Circuit oscillator constants c0..c5.
+    static constexpr float kCircuitVcoDefaults[6] = {0.54f, 0.6f, 0.83f, 0.0f, 0.31f, 0.32f};
+    float circuitVcoConstants[6] = {0.54f, 0.6f, 0.83f, 0.0f, 0.31f, 0.32f};
+    RkOnePole circuitStateA;        // circuit square, first section
+    RkOnePole circuitStateC;        // circuit square, second section (also the naive square's low-pass)
+    RkOnePole circuitStateE;        // circuit square, third section
+    RkOnePole circuitSawState;      // circuit and table-fed saw low-pass
+    float tableCircuitO = 0.0f;     // table-fed circuit square (explicit Euler, no dither)
+    float tableCircuitT = 0.0f;
+    float tableCircuitU = 0.0f;
+    float model1Square = 0.0f;      // engine 4, model 1: the two samples of the current call
+    float model1Saw = 0.0f;
+
+    // Engine states beyond the default engine's.
+    double triggerRamp1 = 0.0;      // R1, falls 3.5e-5 per 44.1 kHz sample
+    double triggerRamp2 = 0.0;      // R2, falls 0.001 per 44.1 kHz sample
+    RkOnePole cutoffSmoother;       // fixed 0.1 smoother of the stage coefficient
+    RkOnePole familyPost1;          // coupling and tone one-poles of engines 1, 3, 4, 6, 7
+    RkOnePole familyPost2;
+    RkOnePole familyPost3;
+    RkOnePole familyPost4;
+    RkOnePole familyPost5;
+    RkOnePole familyVcaShape;       // Fs
+    RkOnePole familyVcaGain2;       // g2 of engine 3
+    double vcaAccentSecondDither = 1e-5;
+    float smoothedHighpass = 0.0f;  // Highpass moved per sample by engines 1 and 3
+    float svfBand = 0.0f;           // engine 7's state-variable filter
+    float svfLow = 0.0f;
+    float circuitProbes[kProbeChannels] = {};   // last computed probe values of engines 3, 4, 5, 7
+    // engine 4 and 5
+    RkOnePole secondEnvelopeSmoothed;   // env2s
+    float dcTracker = 0.0f;             // T
+    double clickLevel = 0.0;            // Lc
+    double clickLevelDither = 1e-5;
+    RkOnePole clickNoiseLowpass;        // Ln
+    RkOnePole defectsPostLowpass;       // Lq, pole 0.25
+    RkOnePole defectsHighpass;          // pole 1 - (0.5 Hs^4 + 1e-4)
+    RkOnePole defectsTreble;            // pole 0.9
+    RkOnePole highpassSmoothed;         // Hs
+    double envelopeCopyOffset = 1e-15;  // alternating offset of envCopy
+    double mirrorOffset = 1e-15;        // alternating offset of engine 4's mirror smoothing
+    double envelopeShapeDither = 1e-5;  // engine 4 lets the envelope shape decay
+    // engines 0 and 8
+    RkOnePole legacyGateTime;       // gt
+    RkOnePole legacyVca;            // vca (RK4)
+    RkOnePole legacyVcaSmoothed;    // vs
+    RkOnePole legacyModEnvelope;    // M
+    RkOnePole legacySlowEnvelope;   // W
+    RkOnePole legacyAccentEnvelope; // Ae
+    RkOnePole legacyAccentSmoothed; // Bs
+    RkOnePole legacyAccentU;        // U
+    RkOnePole legacyAccentV;        // V
+    RkOnePole legacyGlide;
+    RkOnePole legacyCutoff1;        // the two cutoff-voltage smoothers
+    RkOnePole legacyCutoff2;
+    RkOnePole legacyVcaOut;         // VCA output smoother
+    RkOnePole legacyDcBlock;        // Ld of the output limiter
+
+    // Probe writing: the slot of output sample i of this call is probeWriteBase + i
+    // (engine 5: one slot per output sample, the second of each pair).
+    int probeWriteBase = 0;
+    int probeStride = 1;
+
+    // Engine 5's doubled-rate buffer, rendered in chunks of this many output samples.
+    static constexpr int kDoubleRateChunk = 256;
+    float doubleRateWork[2 * kDoubleRateChunk] = {};
+
+    // Internal pieces of the family engines (public for the tests).
+    struct ScaledLadderFront
+    {
+        bool valid = false;
+        float b = 0.0f, resIn = 0.0f, rr = 0.0f, feedback = 0.0f;
+        bool twoSat = false;
+        float bUsed = 0.0f;
+        double stageCoefficient = 0.0;
+        float res = 0.0f;
+        double w = 0.0;
+        float levelTarget = 0.0f;
+        float saturationGain = 0.6f;
+        double outputCoefficient = 0.0;
+        double boost = 1.0;
+        bool linearLimited = false;
+        double linearGain = 0.0;
+    };
+    struct CircuitCoefficients
+    {
+        float rr = -1.0f;
+        float c[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        double gainA = 0.0, gainB = 0.0, gainC = 0.0, gainE = 0.0;
+        double kA = 0.0, kC = 0.0, kE = 0.0, kSaw = 0.0, kTableSaw = 0.0, kNaive = 0.0;
+    };
+    struct CachedCoefficient
+    {
+        double key = -1.0;
+        double key2 = -1.0;
+        double value = 0.0;
+    };
+    ScaledLadderFront scaledLadderFront;
+    CircuitCoefficients circuitCoefficients;
+    CachedCoefficient envelopeRate;
+    CachedCoefficient envelope2Rate;
+    CachedCoefficient defectsHighpassRate;
+    float cachedTuningMirror = -1.0f;
+    double cachedTuningFactor = 1.0;
+    double cachedVcaEnv = -1.0;
+    float cachedVcaShape = 0.0f;
+    double cachedCircuitResonance = -1.0;
+    double cachedRp = 0.0, cachedVr = 0.0, cachedResA = 0.0, cachedResQuarter = 0.0;
+
+    void renderCircuit(bool engine7, float* out, int count);
+    void renderLegacyVoice(bool flutter, float* out, int count);
+    float processLegacyLadder(float in, float ac, float res, int rateClass);
+    void updateScaledLadderFront(float b, float res, float rr, bool twoSat);
+    void advancePhaseFixed(float inc, double factor);
+    void advancePhaseNone(float inc);
+    void advancePhaseOneLevel(double inc);
+    void advancePhaseTwoLevel(float inc);
+    void advancePhaseThreeLevel(float inc);
+    void advancePhaseSquared(float inc);
+    void wrapDriftThreeLevel();
+    void updateCircuitCoefficients(float rr);
+    float oscillatorCircuitSquare(float inc, float rr);
+    float oscillatorCircuitSaw(float inc, float rr, bool tableFed);
+    float oscillatorNaive(float inc, float rr, float waveform);
+    float oscillatorTableCircuitSquare(float inc, float period, float rr);
+    float oscillatorEngine13(int engine, float inc, float period, float rr, float waveform);
+    float oscillatorEngine4(float inc, float period, float rr, float waveform);
+    float oscillatorEngine6(float inc, float period, float rr, float waveform);
+    float oscillatorEngine7(float inc, float period, float rr, float waveform);
+    float oscillatorLegacy(bool flutter, float inc, float waveform, int rateClass);
+    float familyVibratoHz(double depthRate);
+    void readFamilyTargets(float targets[kMirrorCount]) const;
+    void moveMirrors(const float targets[kMirrorCount], double step, double offset);
+    int probeSlot(int i) const;
+    void writeProbeSetB(int i, const float values[kProbeChannels]);
+    void finishProbeCall(int count);
+    double tuningFactor(float tuningMirror);
+    double envelopeCoefficient(CachedCoefficient& cache, double rate, float rr);
+    void familyMainEnvelope(double r, double decayMirror, double slowRate, double shape, float rr);
+    void familySecondEnvelope(double baseRate, float rr);
+    float familyVcaEnvelope(float rr, double openFactor, bool openAtOnce, bool gateTrimRelease);
+    double familyAccentLevel(double accentMirror) const;
+    void familyAccentFollower(double level, double accentMirror, double k);
+    void familyVcaAccentFollower(double g, double k, double fall, double r, double co, float rr);
 
     // ---- end of engine family state ----
 

@@ -26,14 +26,20 @@ void Synth303::resetDefaultEngineVoice()
 
 void Synth303::resetFamilyEnginePlayState()
 {
-    // the two envelope states of engines 0 and 8
+    // the two envelope states of engines 0 and 8: the VCA envelope and its
+    // smoothed copy, so a started sequence opens from silence
+    legacyVca.state = 0.0;
+    legacyVcaSmoothed.state = 0.0;
 }
 
 void Synth303::resetFamilyEngineVoice()
 {
+    for (int i = 0; i < 6; ++i)
+        circuitVcoConstants[i] = kCircuitVcoDefaults[i];
 }
 
 void Synth303::onPlayedNoteFamilyEngine()
 {
-    // the envelope state of engines 0 and 8 that a played note restarts
+    // the envelope state of engines 0 and 8 that a played note restarts: the VCA envelope
+    legacyVca.state = 0.0;
 }

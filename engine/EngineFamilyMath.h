@@ -1,0 +1,56 @@
+#pragma once
+
+// Small inline helpers shared by the render engines of the family (engines 0, 1,
+// 3..8): one-pole updates on RkOnePole records, pole coefficients and key
+// truncation. Header-only so that the per-sample loops inline them.
+
+#include "RkOnePole.h"
+
+#include <cmath>
+
+namespace enginefamily
+{
+// 1 - p^rr for a pole p given per 44.1 kHz sample, evaluated as exp(rr ln p).
+inline double poleCoefficient(double pole, double rateRatio)
+{
+    return 1.0 - std::exp(rateRatio * std::log(pole));
+}
+
+// y := y + k (x + d - y), then the dither flips.
+inline double onePole(RkOnePole& s, double x, double k)
+{
+    s.state += k * (x + s.dither - s.state);
+    s.dither = -s.dither;
+    return s.state;
+}
+
+// The same on a plain double value with its own dither; returns the new value.
+inline double onePoleValue(double y, double& dither, double x, double k)
+{
+    y += k * (x + dither - y);
+    dither = -dither;
+    return y;
+}
+
+// Same as onePole, state held within 0 and above.
+inline double onePoleNonNegative(RkOnePole& s, double x, double k)
+{
+    s.state += k * (x + s.dither - s.state);
+    s.dither = -s.dither;
+    if (s.state < 0.0)
+        s.state = 0.0;
+    return s.state;
+}
+
+// Period key truncation that stays defined for huge, infinite or NaN products
+// (the wavetable lookups hold keys within 0..22049 anyway).
+inline int truncateKey(double product)
+{
+    if (!(product > -1.0))
+        return -1;
+    if (product > 1.0e6)
+        return 1000000;
+    return static_cast<int>(product);
+}
+
+} // namespace enginefamily
