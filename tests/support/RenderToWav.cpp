@@ -35,6 +35,21 @@ void renderVoiceBlocks(Synth303& synth, DriveStage* drive, float* out, int count
     }
 }
 
+void renderChainBlocks(Synth303& synth, DriveStage& drive, float* out, int count, int blockSize,
+                       double sampleRate)
+{
+    if (blockSize < 1)
+        blockSize = 1;
+    for (int pos = 0; pos < count; pos += blockSize)
+    {
+        const int n = count - pos < blockSize ? count - pos : blockSize;
+        renderVoiceBlocks(synth, &drive, out + pos, n, n, sampleRate);
+        const float volume = synth.knob[Synth303::kKnobVolume];
+        for (int i = 0; i < n; ++i)
+            out[pos + i] = synth.renderVcaNoise() + volume * volume * out[pos + i];
+    }
+}
+
 bool writeWav(const std::string& path, const std::vector<float>& samples, int sampleRate)
 {
 #ifdef ZEL3X_HAVE_SNDFILE
@@ -45,6 +60,7 @@ bool writeWav(const std::string& path, const std::vector<float>& samples, int sa
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (file == nullptr)
         return false;
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);   // full scale, not wrapped round
     const sf_count_t written = sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
     sf_close(file);
     return written == static_cast<sf_count_t>(samples.size());
@@ -66,6 +82,6 @@ bool renderPatternToWav(Synth303& synth, DriveStage& drive, int pattern, double 
     prepareVoice(synth, sampleRate);
     synth.currentPattern = pattern;
     synth.start();
-    renderVoiceBlocks(synth, &drive, samples.data(), count, 512, sampleRate);
+    renderChainBlocks(synth, drive, samples.data(), count, 512, sampleRate);
     return writeWav(path, samples, static_cast<int>(sampleRate));
 }
