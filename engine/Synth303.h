@@ -122,6 +122,16 @@ public:
     void setTempo(double tempo);
     void allNotesOff();
 
+    // ---- pattern imports and MIDI export (processor/formats/Synth303Files.cpp) ----
+    // Each import writes the patterns only when the file gave something sound.
+    void importPrmFile(const char* path);   // TB-03 pattern: the current pattern
+    void importSeqFile(const char* path);   // TD-3 pattern: the current pattern
+    void importPhFile(const char* path);    // pattern bank: patterns 0..127
+    void importTbFile(const char* path);    // technoBox2: patterns 0..23
+    // The current pattern as a Standard MIDI File; false when the file cannot be written.
+    bool exportPatternMidiFile(const char* path);
+    // ---- end of pattern imports and MIDI export ----
+
     // ------------------------------------------------------- panel commands
     void handlePanelCommand(int code);
 
@@ -394,6 +404,11 @@ public:
     int probeWriteBase = 0;
     int probeStride = 1;
 
+    // Scratch for moving engine 2's probe recording of a later segment into place.
+    static constexpr int kProbeMoveChunk = 256;
+    float probeSaved[kProbeChannels][kProbeMoveChunk] = {};
+    float probeMoved[kProbeChannels][kProbeMoveChunk] = {};
+
     // Engine 5's doubled-rate buffer, rendered in chunks of this many output samples.
     static constexpr int kDoubleRateChunk = 256;
     float doubleRateWork[2 * kDoubleRateChunk] = {};
@@ -441,6 +456,7 @@ public:
     double cachedRp = 0.0, cachedVr = 0.0, cachedResA = 0.0, cachedResQuarter = 0.0;
 
     void renderCircuit(bool engine7, float* out, int count);
+    void renderSingleRateAtProbeBase(float* out, int count);
     void renderLegacyVoice(bool flutter, float* out, int count);
     float processLegacyLadder(float in, float ac, float res, int rateClass);
     void updateScaledLadderFront(float b, float res, float rr, bool twoSat);

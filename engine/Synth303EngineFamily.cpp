@@ -31,7 +31,7 @@ void Synth303::renderEngine(int engine, float* out, int count)
     {
     case kEngineLegacy: renderLegacy(out, count); break;
     case kEngineOversampledBasic: renderOversampledBasic(out, count); break;
-    case kEngineSingleRate: renderSingleRate(out, count); break;
+    case kEngineSingleRate: renderSingleRateAtProbeBase(out, count); break;
     case kEngineCircuitVco: renderCircuitVco(out, count); break;
     case kEngineDefects: renderDefects(out, count); break;
     case kEngineDefectsDoubleRate: renderDefectsDoubleRate(out, count); break;
@@ -39,6 +39,36 @@ void Synth303::renderEngine(int engine, float* out, int count)
     case kEngineCircuitVcoDefault: renderCircuitVcoDefault(out, count); break;
     case kEngineLegacyNoFlutter: renderLegacyNoFlutter(out, count); break;
     default: std::memset(out, 0, sizeof(float) * static_cast<size_t>(count)); break;
+    }
+}
+
+void Synth303::renderSingleRateAtProbeBase(float* out, int count)
+{
+    // renderSingleRate records sample i of its call at probe index i. A later
+    // segment of a block belongs behind the earlier ones: it is rendered in pieces,
+    // each piece's channels are moved up to the block's write position and what
+    // the piece overwrote at the start of the channels is put back.
+    if (running == 0 || probeWriteBase == 0)
+    {
+        renderSingleRate(out, count);
+        finishProbeCall(count);
+        return;
+    }
+    for (int done = 0; done < count;)
+    {
+        const int n = std::min(count - done, kProbeMoveChunk);
+        for (int k = 0; k < kProbeChannels; ++k)
+            std::memcpy(probeSaved[k], probeBuffer[k], sizeof(float) * static_cast<size_t>(n));
+        renderSingleRate(out + done, n);
+        for (int k = 0; k < kProbeChannels; ++k)
+        {
+            std::memcpy(probeMoved[k], probeBuffer[k], sizeof(float) * static_cast<size_t>(n));
+            std::memcpy(probeBuffer[k], probeSaved[k], sizeof(float) * static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                probeBuffer[k][(probeWriteBase + i) % kProbeLength] = probeMoved[k][i];
+        }
+        finishProbeCall(n);
+        done += n;
     }
 }
 
