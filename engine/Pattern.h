@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct AdvancedRandom;
+struct PatternHeaderValues;
 
 // One pattern: a 32-bit header and 64 steps, 132 bytes.
 // Header bits 0..6 length (1..64), bit 7 reserved, bits 8..15 shuffle (0..127),
@@ -55,6 +56,16 @@ struct Pattern
     int countTiedSteps(int index) const;
     void shuffleSteps();
     void randomize();
+
+    // ---- pattern files (processor/formats/PatternFiles.cpp) ----
+    // The pattern text file; values, when given, is reset and receives the header values.
+    // False when the path is empty or the file cannot be opened (the pattern is unchanged).
+    bool readTextFile(const char* path, PatternHeaderValues* values = nullptr);
+    // False when the path is empty or the file cannot be written.
+    bool writeTextFile(const char* path, const PatternHeaderValues* values = nullptr) const;
+    // The Reason patch document; false when the file cannot be written.
+    bool exportRepatch(const char* path, const PatternHeaderValues* values = nullptr) const;
+    // ---- end of pattern files ----
 };
 
 static_assert(sizeof(Pattern) == 132, "Pattern is 132 bytes");

@@ -46,6 +46,26 @@ void resetForImport(Pattern& p)
 
 } // namespace
 
+ImportKind importKindForPath(const std::string& path)
+{
+    const size_t separator = path.find_last_of("/\\");
+    const size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || dot < nameStart)
+        return ImportKind::None;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    if (extension == "rbs") return ImportKind::Rbs;
+    if (extension == "ph") return ImportKind::Ph;
+    if (extension == "tb") return ImportKind::Tb;
+    if (extension == "prm") return ImportKind::Prm;
+    if (extension == "pat") return ImportKind::Pat;
+    if (extension == "seq") return ImportKind::Seq;
+    return ImportKind::None;
+}
+
 void importPrm(const char* data, size_t size, Pattern& pattern)
 {
     enum { kState, kNote, kAccent, kSlide };

@@ -4,12 +4,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Readers of other machines' pattern files, working on the file's bytes in memory. Each
 // reader builds its result apart and writes the target patterns only when the file gave
 // something sound, so a rejected file changes nothing.
 namespace patternimports
 {
+// The reader an import uses, chosen by the file name's extension (case ignored).
+enum class ImportKind { None, Rbs, Ph, Tb, Prm, Pat, Seq };
+ImportKind importKindForPath(const std::string& path);
+
 // TB-03 pattern text (".prm") into one pattern.
 void importPrm(const char* data, size_t size, Pattern& pattern);
 
