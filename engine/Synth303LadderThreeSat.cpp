@@ -6,16 +6,20 @@
 
 namespace
 {
-// RkOnePole::process written out so that the stages inline; same operations in
-// the same order, so the same results.
-inline double rkStage(RkOnePole& s, double input, double c)
+// RkOnePole::process written out so that the stages inline. k/2 is taken as
+// (target - y) x (c/2) instead of ((target - y) x c) / 2: halving is exact, so the
+// value is the same, and one multiplication leaves the chain's critical path.
+inline double rkStage(RkOnePole& s, double input, double c, double halfC)
 {
     const double target = input + s.dither;
     s.dither = -s.dither;
     const double y = s.state;
-    const double k1 = (target - y) * c;
-    const double k2 = (target - (y + k1 / 2.0)) * c;
-    const double k3 = (target - (y + k2 / 2.0)) * c;
+    const double a1 = target - y;
+    const double k1 = a1 * c;
+    const double a2 = target - (y + a1 * halfC);
+    const double k2 = a2 * c;
+    const double a3 = target - (y + a2 * halfC);
+    const double k3 = a3 * c;
     const double k4 = (target - (y + k3)) * c;
     s.state = y + (k1 + 2.0 * k2 + 2.0 * k3 + k4) / 6.0;
     return s.state;
@@ -73,14 +77,15 @@ float Synth303::processLadderThreeSat(float input, float cutoffCv, float resonan
     t = t < 0.6f ? 0.6f : (t > 1.2f ? 1.2f : t);
 
     const double c = e;
+    const double halfC = c * 0.5;
     RkOnePole* st = ladderStage;
 
     // saturating chain
     const float x = static_cast<float>(input - res * ladderFeedbackSat * v * (resoTrim * 0.05 + 1.0));
-    const double s1 = rkStage(st[0], x, c);
-    const double s2 = rkStage(st[1], clip(static_cast<float>(s1 * t)) / t, c);
-    const double s3 = rkStage(st[2], clip(static_cast<float>(s2 * t)) / t, c);
-    const double s4 = rkStage(st[3], clip(static_cast<float>(s3 * t)) / t, c);
+    const double s1 = rkStage(st[0], x, c, halfC);
+    const double s2 = rkStage(st[1], clip(static_cast<float>(s1 * t)) / t, c, halfC);
+    const double s3 = rkStage(st[2], clip(static_cast<float>(s2 * t)) / t, c, halfC);
+    const double s4 = rkStage(st[3], clip(static_cast<float>(s3 * t)) / t, c, halfC);
     ladderFeedbackSat = static_cast<float>(s4);
 
     // linear chain; its loop gain is held below the point where the loop would
@@ -90,10 +95,10 @@ float Synth303::processLadderThreeSat(float input, float cutoffCv, float resonan
     const double kLimit = LadderLoopLimit::limit(kLadderLoopLimit, e);
     if (k > kLimit)
         k = kLimit;
-    const double l1 = rkStage(st[4], input - k * ladderFeedbackLin, c);
-    const double l2 = rkStage(st[5], l1, c);
-    const double l3 = rkStage(st[6], l2, c);
-    const double l4 = rkStage(st[7], l3, c);
+    const double l1 = rkStage(st[4], input - k * ladderFeedbackLin, c, halfC);
+    const double l2 = rkStage(st[5], l1, c, halfC);
+    const double l3 = rkStage(st[6], l2, c, halfC);
+    const double l4 = rkStage(st[7], l3, c, halfC);
     ladderFeedbackLin = l4;
     (void)l2;
 
