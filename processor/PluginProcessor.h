@@ -1,0 +1,240 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include "AdvancedRandom.h"
+#include "MtsClient.h"
+#include "ParameterIds.h"
+
+#include <cstdint>
+#include <memory>
+
+class Synth303;
+class DriveStage;
+
+// MidiMode values.
+enum : int
+{
+    kMidiModePattern = 0,   // MIDI notes select and start patterns
+    kMidiModeNote = 1       // MIDI notes play the voice
+};
+
+// SyncMode values.
+enum : int
+{
+    kSyncModeMidiTrigger = 0,   // the sequencer runs by itself
+    kSyncModeHost = 1           // the sequencer follows the host's transport
+};
+
+// One smoothing state of the output stages: a value and a dither whose sign flips at every use.
+struct OnePoleState
+{
+    double value = 0.0;
+    double dither = 1e-5;
+};
+
+// The plug-in: parameters, settings, MIDI maps, tuning, analyser audio and the voice.
+//
+// The editor and the views read and write the public members directly from the message
+// thread; the audio thread polls them at its next sample or block. Only the parameters pass
+// through the framework's parameter objects.
+class PluginProcessor : public juce::AudioProcessor
+{
+public:
+    PluginProcessor();
+    ~PluginProcessor() override;
+
+    // ---- framework overrides
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void reset() override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+    const juce::String getInputChannelName(int channelIndex) const override;
+    const juce::String getOutputChannelName(int channelIndex) const override;
+    bool isInputChannelStereoPair(int index) const override;
+    bool isOutputChannelStereoPair(int index) const override;
+    bool silenceInProducesSilenceOut() const override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    // ---- operations of our own
+    Synth303* getSynth() const { return synth.get(); }
+    DriveStage* getDriveStage() const { return driveStage.get(); }
+    char* getDataFolder() { return dataFolder; }
+    const juce::File& getPatternFolder() const { return patternFolder; }
+    int getCurrentView() const;
+    void setMidiMode(int mode);
+    void setEmulationEngine(int index);
+    void setDefaultOptions();
+    void setParameterValue(const juce::String& parameterId, float value);
+    float getParameterValue(const juce::String& parameterId) const;
+    juce::String getParameterDisplayText(int index) const;
+    juce::AudioProcessorValueTreeState& getValueTreeState() { return parameters; }
+
+    // The stop: sequencer halted, held note, gate and incoming slide released; the play
+    // position stays where it is.
+    void stopSequencer();
+
+    // The equal-tempered TuningTable by repeated multiplication from note 0.
+    void fillEqualTemperedTuningTable();
+
+    // "Config.ini" (and files of the same syntax) in the data folder; true whether or not
+    // the file exists.
+    bool readConfigFile(const char* fileName);
+
+    // The emulation engine to render the current block with. When setEmulationEngine changed
+    // the engine since the last block, the voice is reset here first, on the audio thread, so
+    // an engine change never lands in the middle of a block. Call once at the start of each
+    // block and render the whole block with the returned index.
+    int takeEmulationEngineForBlock();
+
+    static constexpr int kBufferLength = 441000;   // 10 s at 44.1 kHz
+    static constexpr int kWorkBufferLength = 44100;
+    static constexpr int kDataFolderSize = 1024;
+    static constexpr int kPatternCount = 128;
+
+    // ---- parameters
+    juce::AudioProcessorValueTreeState parameters;
+    juce::RangedAudioParameter* parameterObjects[kParameterCount] {};
+
+    // ---- ProcessorSettings (named by their state keys)
+    int MidiMode = kMidiModePattern;
+    int SyncMode = kSyncModeHost;
+    int MidiOutput = 0;
+    int UseVibrato = 0;
+    int VCAClicks = 1;
+    int VCANoise = 0;
+    int VCOMode = 1;
+    int OutputClipping = 1;
+    int PatternLock = 0;
+    int DefectSlide = 0;
+    int DefectAccent = 0;
+    int Oversampling = 0;
+    int ShowSticker = 1;
+    int VCOPhaseReset = 0;
+    int ImprovedEmulation = 1;
+    double ResoTrim = 0.5;
+    double GateTrim = 0.5;
+    double TuningTrim = 0.5;
+    double VCFTrim = 0.5;
+    int TuningMode = 0;
+    int EmulationEngine = 2;
+    int ProgrammingMode = 0;
+    int useMTS = 0;
+    double Tempo = 120.0;
+    float PatternKnob = 0.0f;
+    int LockToPresetLengths = 0;
+    juce::String LastSkinName;
+    int uiWidth = 0;
+    int uiHeight = 0;
+
+    // ---- MIDI maps and learning
+    int MidiCCMap[128] {};          // controller -> ParameterId 0..20, RandomizerControl 100..124, -1
+    int MidiKeyMap[128] {};         // key -> PanelCommand, -1
+    int midiLearnActive = 0;
+    int midiKeyLearnActive = 0;
+    int midiLearnTarget = -1;
+    int lastMidiData1 = -1;
+    int midiActivity = 0;
+
+    // ---- held notes
+    int heldVelocities[128] {};
+    int heldOrder[128] {};
+    int heldOrderCounter = 0;
+
+    // ---- MIDI output
+    int midiOutNoteState[128] {};
+
+    // ---- advanced randomiser (the member shares its type's name; write ::AdvancedRandom
+    // for the type inside the class)
+    ::AdvancedRandom AdvancedRandom;
+    uint32_t randomizerState = 12141221u;
+
+    // ---- tuning
+    double TuningTable[128] {};
+    std::unique_ptr<MtsClient> mtsClient;
+
+    // ---- state of older layouts, patterns and names
+    double legacyValues[256] {};
+    uint8_t patternChanged = 0;
+    juce::String PatternNames[kPatternCount];
+
+    // ---- folders
+    char dataFolder[kDataFolderSize] {};
+    juce::File patternFolder;
+
+    // ---- block processing state
+    int blockCounter = 0;
+    double stepFraction = 0.0;
+    double previousStepFraction = 0.0;
+    double lastHostTicks = std::numeric_limits<double>::quiet_NaN();   // none yet: differs from any position
+    int previousHostPlaying = 0;
+    OnePoleState volumeSmoother, bassSmoother, trebleSmoother, bassLowpass, trebleLowpass;
+    std::unique_ptr<float[]> workBuffer;                 // kWorkBufferLength floats
+    juce::AudioBuffer<float> captureBuffer;
+    int captureIndex = 0;
+    int probeChannel = 0;
+
+    // ---- analyser audio
+    juce::AudioFormatManager formatManager;
+    std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;
+    std::unique_ptr<juce::AudioThumbnail> analyserThumbnail;
+    juce::AudioBuffer<float> analyserFileBuffer;
+    int analyserFileLength = 0;
+    double analyserPlayPosition = 0.0;
+    double analyserFileRate = 44100.0;
+    int analyserPlayback = 0;
+
+    // ---- block processing and MIDI (PluginProcessorBlock.cpp, PluginProcessorMidi.cpp) ----
+    using juce::AudioProcessor::processBlock;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    void handleMidiEvent(const juce::MidiMessage& message);
+    void applyRandomizerControl(int code, int value);
+    void playNoteOn(int key, int velocity);
+    void playNoteOff(int key);
+    int findCcForTarget(int target) const;
+    void resetMidiMaps();
+    // One message as raw bytes (what processBlock hands over, so no message object is built
+    // on the audio thread). A message shorter than its status needs is ignored.
+    void handleMidiData(const uint8_t* data, int size);
+    // The held key with the newest press stamp (lowest key on equal stamps), -1 for none.
+    int mostRecentHeldKey() const;
+    // A learned or mapped controller target with a controller value 0..127.
+    void applyControllerTarget(int target, int value);
+    // Steps of processBlock (PluginProcessorBlock.cpp).
+    int syncToHost(int& runRequest);
+    void handOverToVoice(int hostDriven, int runRequest, double sampleRate);
+    void renderSegment(float* out, int offset, int count, int engine);
+    void applyOutputStages(float* out, int count, double sampleRate);
+    void writeMidiOutput(juce::MidiBuffer& midiMessages);
+    void captureProbe(int count);
+    void mixAnalyserPlayback(float* ch0, float* ch1, int count, double sampleRate);
+
+    // ---- state and files ---- (PluginProcessorState.cpp and further files of their own)
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+private:
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    std::unique_ptr<Synth303> synth;
+    std::unique_ptr<DriveStage> driveStage;
+
+    // Raised by setEmulationEngine when the engine changed: the voice reset it asks for
+    // runs at the next block start (or in prepareToPlay), never during a block.
+    std::atomic<bool> engineResetPending { false };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
+};

@@ -1,0 +1,170 @@
+// The built ZEL3x.vst3 as a VST3 host sees it: one instrument, its 21 parameters first in
+// the list with their names, defaults and step counts, texts through the host, sound from a
+// MIDI note and the state round trip.
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+namespace
+{
+const char* const kNames[21] = { "Tuning", "Cutoff", "Resonance", "Envmod", "Decay", "Accent", "Volume",
+                                 "Waveform", "Highpass", "Drive", "Distort", "Dist Mode", "Reso Trim",
+                                 "Gate Trim", "Detune", "Bass Boost", "VCF Trim", "Treble Boost", "Pregain",
+                                 "Noise Level", "VCO Flutter" };
+const float kDefaults[21] = { 0.5f, 0, 0, 0, 0, 0, 0.75f, 0, 0, 0, 0, 0, 0.5f, 1.0f, 0.5f, 0.5f, 0.5f, 0.5f,
+                              0.5f, 0.2f, 0.1f };
+
+class Vst3HostTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        format = new juce::VST3PluginFormat();
+        descriptions = new juce::OwnedArray<juce::PluginDescription>();
+        format->findAllTypesForFile(*descriptions, ZEL3X_VST3_BUNDLE);
+    }
+    static void TearDownTestSuite()
+    {
+        delete descriptions;
+        delete format;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance(double rate = 44100.0, int block = 512)
+    {
+        if (descriptions->size() != 1)
+            return nullptr;
+        juce::String error;
+        auto instance = format->createInstanceFromDescription(*descriptions->getFirst(), rate, block, error);
+        EXPECT_TRUE(error.isEmpty()) << error;
+        return instance;
+    }
+
+    static juce::VST3PluginFormat* format;
+    static juce::OwnedArray<juce::PluginDescription>* descriptions;
+};
+
+juce::VST3PluginFormat* Vst3HostTest::format = nullptr;
+juce::OwnedArray<juce::PluginDescription>* Vst3HostTest::descriptions = nullptr;
+} // namespace
+
+TEST_F(Vst3HostTest, BundleHoldsOneInstrument)
+{
+    ASSERT_EQ(descriptions->size(), 1) << ZEL3X_VST3_BUNDLE;
+    const auto& d = *descriptions->getFirst();
+    EXPECT_EQ(d.name, "ZEL3x");
+    EXPECT_EQ(d.manufacturerName, "Quarnix");
+    EXPECT_TRUE(d.isInstrument);
+    EXPECT_EQ(d.pluginFormatName, "VST3");
+    EXPECT_TRUE(d.category.contains("Instrument"));
+    EXPECT_TRUE(d.category.contains("Synth"));
+}
+
+TEST_F(Vst3HostTest, ParametersFirstInTheListWithNamesDefaultsAndSteps)
+{
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_TRUE(instance->acceptsMidi());
+    EXPECT_TRUE(instance->producesMidi());
+
+    const auto& parameters = instance->getParameters();
+    ASSERT_GE(parameters.size(), 21);
+    for (int i = 0; i < 21; ++i)
+    {
+        SCOPED_TRACE(kNames[i]);
+        auto* p = parameters[i];
+        EXPECT_EQ(p->getName(100), kNames[i]);
+        EXPECT_NEAR(p->getDefaultValue(), kDefaults[i], 1e-6f);
+        // The value after construction: the default, except Pregain (0).
+        EXPECT_NEAR(p->getValue(), i == 18 ? 0.0f : kDefaults[i], 1e-6f);
+        // Every parameter reaches the host without a step count, the two switches included
+        // (the framework's integer parameter is not a discrete one to a VST3 host); the
+        // switches turn any value into one of their two states.
+        EXPECT_EQ(p->getNumSteps(), juce::AudioProcessor::getDefaultNumParameterSteps());
+        EXPECT_TRUE(p->isAutomatable());
+    }
+}
+
+TEST_F(Vst3HostTest, TextsThroughTheHost)
+{
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    const auto& parameters = instance->getParameters();
+    ASSERT_GE(parameters.size(), 21);
+
+    EXPECT_EQ(parameters[0]->getText(0.5f, 128), "+0.0 semitones");
+    EXPECT_EQ(parameters[0]->getText(0.25f, 128), "-6.0 semitones");
+    EXPECT_EQ(parameters[1]->getText(0.75f, 128), "0.75");
+    EXPECT_EQ(parameters[7]->getText(1.0f, 128), "303 Square");
+    EXPECT_EQ(parameters[11]->getText(0.0f, 128), "Saturate");
+    EXPECT_EQ(parameters[7]->getText(0.3f, 128), "303 Saw");
+    EXPECT_EQ(parameters[7]->getText(0.7f, 128), "303 Square");
+    EXPECT_EQ(parameters[11]->getText(0.7f, 128), "Foldback");
+    EXPECT_NEAR(parameters[0]->getValueForText("+12 semitones"), 1.0f, 1e-6f);
+    EXPECT_NEAR(parameters[11]->getValueForText("Foldback"), 1.0f, 1e-6f);
+    EXPECT_NEAR(parameters[7]->getValueForText("303 Saw"), 0.0f, 1e-6f);
+}
+
+TEST_F(Vst3HostTest, MonoAndStereoOutputWithoutInput)
+{
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->getTotalNumInputChannels(), 0);
+    EXPECT_GE(instance->getTotalNumOutputChannels(), 1);
+    EXPECT_LE(instance->getTotalNumOutputChannels(), 2);
+}
+
+TEST_F(Vst3HostTest, MidiNoteProducesSound)
+{
+#if ! ZEL3X_HAVE_BLOCK_PROCESSING
+    GTEST_SKIP() << "the block processing is not built yet";
+#endif
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    instance->enableAllBuses();
+    instance->prepareToPlay(44100.0, 512);
+
+    const int channels = instance->getTotalNumOutputChannels();
+    juce::AudioBuffer<float> buffer(juce::jmax(2, channels), 512);
+    double energy = 0.0;
+    for (int block = 0; block < 40; ++block)   // about half a second
+    {
+        juce::MidiBuffer midi;
+        if (block == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);
+        buffer.clear();
+        instance->processBlock(buffer, midi);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            const float s = buffer.getSample(0, i);
+            ASSERT_TRUE(std::isfinite(s));
+            energy += static_cast<double>(s) * s;
+        }
+    }
+    instance->releaseResources();
+    EXPECT_GT(energy / (40.0 * 512.0), 1e-6);
+}
+
+TEST_F(Vst3HostTest, StateRoundTripsThroughTheHost)
+{
+#if ! ZEL3X_HAVE_PLUGIN_STATE
+    GTEST_SKIP() << "the plug-in state is not built yet";
+#endif
+    auto source = createInstance();
+    ASSERT_NE(source, nullptr);
+    const float values[21] = { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 1.0f, 0.15f, 0.25f, 0.35f, 1.0f,
+                               0.45f, 0.55f, 0.65f, 0.75f, 0.85f, 0.95f, 0.05f, 0.33f, 0.66f };
+    for (int i = 0; i < 21; ++i)
+        source->getParameters()[i]->setValueNotifyingHost(values[i]);
+
+    juce::MemoryBlock state;
+    source->getStateInformation(state);
+    EXPECT_GT(state.getSize(), 8u);
+
+    auto target = createInstance();
+    ASSERT_NE(target, nullptr);
+    target->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    for (int i = 0; i < 21; ++i)
+        EXPECT_NEAR(target->getParameters()[i]->getValue(), values[i], 1e-6f) << kNames[i];
+}
