@@ -66,7 +66,9 @@ void Synth303::updateScaledLadderFront(float bIn, float res, float rr, bool twoS
     if (twoSat)
     {
         const double b2 = bd * bd;
-        const double e = 23.599592 * b2 * bd - 8.332024 * b2 * b2 - 20.239756 * b2 + 8.029783 * bd + 0.19710253;
+        const double b3 = b2 * bd;
+        const double b4 = b2 * b2;
+        const double e = 23.599592 * b3 - 8.332024 * b4 - 20.239756 * b2 + 8.029783 * bd + 0.19710253;
         fe.levelTarget = static_cast<float>(
             (rd * (bd + 0.55 * e * (1.0 - bd)) + (1.0 - rd) * (0.45 * bd + 0.45 * e * (1.0 - bd)))
             * (rd * (1.5 * (1.0 - bd) + bd) + (1.0 - rd)));
