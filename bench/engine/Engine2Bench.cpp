@@ -108,6 +108,26 @@ void BM_DriveHighpassOnly(benchmark::State& state) { driveOnly(state, 0, 0.0f); 
 void BM_DriveSaturate(benchmark::State& state) { driveOnly(state, 0, 0.7f); }
 void BM_DriveFoldback(benchmark::State& state) { driveOnly(state, 1, 0.7f); }
 
+// The ladder alone: its four saturating RK4 stages and three clips form one serial
+// chain that also closes over samples through the feedback, so this is the floor
+// of engine 2's cost per sample.
+void BM_LadderThreeSat(benchmark::State& state)
+{
+    auto synth = std::make_unique<Synth303>();
+    prepare(*synth, 44100.0);
+    float in = 0.3f, acc = 0.0f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kBlock; ++i)
+        {
+            in = -in;
+            acc += synth->processLadderThreeSat(in, 0.8f, 0.7f);
+        }
+        benchmark::DoNotOptimize(acc);
+    }
+    report(state, 44100.0);
+}
+
 void BM_VcaNoise(benchmark::State& state)
 {
     auto synth = std::make_unique<Synth303>();
@@ -131,4 +151,5 @@ BENCHMARK(BM_Engine2Silence)->Arg(44100)->Arg(96000);
 BENCHMARK(BM_DriveHighpassOnly)->Arg(44100);
 BENCHMARK(BM_DriveSaturate)->Arg(44100)->Arg(96000);
 BENCHMARK(BM_DriveFoldback)->Arg(44100)->Arg(96000);
+BENCHMARK(BM_LadderThreeSat);
 BENCHMARK(BM_VcaNoise);
