@@ -36,10 +36,16 @@ if kill -0 "$pid" 2>/dev/null; then
 fi
 wait "$pid"
 status=$?
-# 0: quit through its own handler; 143: ended by the signal's default action.
-if [ "$status" -eq 0 ] || [ "$status" -eq 143 ]; then
-  echo "quit cleanly (status $status)"
-  exit 0
+if [ "$status" -ne 0 ]; then
+  echo "ended with status $status instead of quitting through its own quit path"
+  exit 1
 fi
-echo "ended with status $status (crash or abort)"
-exit 1
+# The quit saved the plug-in state into the program's settings file.
+settings="$home/.config/ZEL3x.settings"
+if ! grep -q 'filterState' "$settings" 2>/dev/null; then
+  echo "no \"filterState\" in $settings after the quit"
+  ls -laR "$home" | head -40
+  exit 1
+fi
+echo "quit cleanly and saved its state"
+exit 0

@@ -1,0 +1,106 @@
+// The standalone program: the framework's plug-in window hosting one instance on the
+// computer's audio and MIDI devices, with 44,100 Hz and 512-sample blocks preferred, no input
+// and one or two output channels. A quit request (window close, the desktop's quit or
+// SIGTERM / SIGINT) saves the plug-in state under "filterState" before the program ends.
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include <csignal>
+
+namespace
+{
+volatile std::sig_atomic_t quitSignalled = 0;
+
+extern "C" void onQuitSignal(int)
+{
+    quitSignalled = 1;
+}
+
+class ZEL3xStandaloneApp final : public juce::JUCEApplication, private juce::Timer
+{
+public:
+    ZEL3xStandaloneApp()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = getApplicationName();
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+        options.folderName = "~/.config";
+        appProperties.setStorageParameters(options);
+    }
+
+    const juce::String getApplicationName() override { return JucePlugin_Name; }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted(const juce::String&) override {}
+
+    void initialise(const juce::String&) override
+    {
+        juce::AudioDeviceManager::AudioDeviceSetup setup;
+        setup.sampleRate = 44100.0;
+        setup.bufferSize = 512;
+
+        juce::Array<juce::StandalonePluginHolder::PluginInOuts> layouts;
+        layouts.add({ 0, 1 });
+        layouts.add({ 0, 2 });
+        mainWindow = std::make_unique<juce::StandaloneFilterWindow>(
+            getApplicationName(),
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
+            appProperties.getUserSettings(), false, juce::String(), &setup, layouts);
+        mainWindow->setVisible(true);
+
+        std::signal(SIGTERM, onQuitSignal);
+        std::signal(SIGINT, onQuitSignal);
+        startTimer(100);
+    }
+
+    void shutdown() override
+    {
+        stopTimer();
+        mainWindow = nullptr;
+        appProperties.saveIfNeeded();
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (mainWindow != nullptr && mainWindow->pluginHolder != nullptr)
+            mainWindow->pluginHolder->savePluginState();
+
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay(100, [] {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    void timerCallback() override
+    {
+        if (quitSignalled != 0)
+        {
+            quitSignalled = 0;
+            stopTimer();
+            systemRequestedQuit();
+        }
+    }
+
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+};
+} // namespace
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new ZEL3xStandaloneApp();
+}
