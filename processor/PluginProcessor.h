@@ -225,6 +225,26 @@ public:
     // ---- state and files ---- (PluginProcessorState.cpp and further files of their own)
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+    // Pattern and parameter files (PluginProcessorFiles.cpp). Saving writes the pattern file
+    // and the ".param" file beside it and names the current pattern after the path; false
+    // (and the old name kept) when the pattern file could not be written. Loading reads
+    // both and names the current pattern; false and nothing changed when the pattern file
+    // cannot be opened.
+    bool savePatternFile(struct Pattern& pattern, const juce::String& path);
+    bool loadPatternFile(struct Pattern& pattern, const juce::String& path);
+    bool writeParamFile(const juce::String& path);
+    bool readParamFile(const juce::String& path);
+    // Imports: the ReBirth song, and the reader chosen by the file name's extension
+    // (".rbs", ".ph", ".tb", ".prm", ".pat", ".seq"); false for any other extension.
+    void importRbsFile(const juce::String& path);
+    bool importPatternFile(const juce::String& path);
+    // Tuning ("*.tun") and MIDI map ("*.map") files; false when the file cannot be opened
+    // or written.
+    bool loadTuningFile(const juce::String& path);
+    bool readMidiMapFile(const juce::String& path);
+    bool writeMidiMapFile(const juce::String& path);
+    // The analyser's audio file (PluginProcessorAnalyser.cpp).
+    void loadAnalyserAudioFile(const juce::String& path);
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -1,0 +1,317 @@
+// The plug-in state: one "ZEL3PLUGINSETTINGS" document stored through the framework's
+// XML-to-binary wrapper, written in a fixed order and read back with defaults, the clamps of
+// the current pattern and the pattern length, and the attributes of the older layout.
+#include "PluginProcessor.h"
+
+#include "Synth303.h"
+#include "TextScanner.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+const char* const kRootTag = "ZEL3PLUGINSETTINGS";
+
+// The framework's integer getter reads the leading decimal number of the attribute text;
+// this one does the same but holds values beyond the int range at its ends.
+int intAttribute(const juce::XmlElement& e, const juce::String& name, int defaultValue)
+{
+    if (! e.hasAttribute(name))
+        return defaultValue;
+    return textnum::parseDecimalInt(e.getStringAttribute(name).toStdString());
+}
+
+double doubleAttribute(const juce::XmlElement& e, const juce::String& name, double defaultValue)
+{
+    return e.getDoubleAttribute(name, defaultValue);
+}
+
+juce::String indexed(const char* prefix, int index)
+{
+    return juce::String(prefix) + juce::String(index);
+}
+
+// Default of each parameter when its attribute is missing from "Parameters".
+float parameterStateDefault(int index)
+{
+    switch (index)
+    {
+        case kParameterIndexPregain: return 0.0f;
+        case kParameterIndexVCANoiseLevel: return 0.2f;
+        case kParameterIndexVCOFlutter: return 0.1f;
+        default: return 0.5f;
+    }
+}
+
+// Root attributes of the older layout, into legacyValues slots 0..18.
+struct LegacyAttribute { const char* name; double defaultValue; };
+const LegacyAttribute kLegacyAttributes[19] = {
+    { "Tuning", 0.5 }, { "Cutoff", 0.0 }, { "Resonance", 0.0 }, { "Envmod", 0.0 },
+    { "Decay", 0.0 }, { "Accent", 0.0 }, { "Volume", 0.0 }, { "Waveform", 0.0 },
+    { "Highpass", 0.0 }, { "Drive", 0.5 }, { "Distort", 0.0 }, { "DistortMode", 0.0 },
+    { "ResoTrim", 0.5 }, { "GateTrim", 0.5 }, { "Detune", 0.5 }, { "BassBoost", 0.5 },
+    { "VCFTrim", 0.5 }, { "TrebleBoost", 0.5 }, { "Pregain", 0.0 },
+};
+
+// The "AdvancedRandom" attributes in the order written ("scale" last, packed).
+struct RandomField { const char* name; int ::AdvancedRandom::*field; };
+const RandomField kRandomFields[] = {
+    { "patLength", &::AdvancedRandom::patLength }, { "upperRange", &::AdvancedRandom::upperRange },
+    { "lowerRange", &::AdvancedRandom::lowerRange }, { "upperRange2", &::AdvancedRandom::upperRange2 },
+    { "lowerRange2", &::AdvancedRandom::lowerRange2 }, { "noteDensity", &::AdvancedRandom::noteDensity },
+    { "gateDensity", &::AdvancedRandom::gateDensity }, { "slideDensity", &::AdvancedRandom::slideDensity },
+    { "accentDensity", &::AdvancedRandom::accentDensity }, { "fixedScale", &::AdvancedRandom::fixedScale },
+    { "randomizeNote", &::AdvancedRandom::randomizeNote }, { "randomizeGate", &::AdvancedRandom::randomizeGate },
+    { "randomizeSlide", &::AdvancedRandom::randomizeSlide }, { "randomizeAccent", &::AdvancedRandom::randomizeAccent },
+    { "root", &::AdvancedRandom::root }, { "mode", &::AdvancedRandom::mode },
+    { "seed", &::AdvancedRandom::seed }, { "apply", &::AdvancedRandom::apply },
+};
+
+// The step flags of the state, in the order written.
+struct StepFlag { const char* name; uint8_t bit; int defaultValue; };
+const StepFlag kStepFlags[] = {
+    { "gate", kStepGate, 1 }, { "down", kStepDown, 0 }, { "up", kStepUp, 0 },
+    { "accent", kStepAccent, 0 }, { "slide", kStepSlide, 0 },
+};
+} // namespace
+
+void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    juce::XmlElement root(kRootTag);
+    root.setAttribute("uiWidth", uiWidth);
+    root.setAttribute("uiHeight", uiHeight);
+    root.setAttribute("LastSkinName", LastSkinName);
+
+    auto* parameterElement = root.createNewChildElement("Parameters");
+    for (int i = 0; i < kParameterCount; ++i)
+        parameterElement->setAttribute(kParameterIds[i], static_cast<double>(parameterObjects[i]->getValue()));
+
+    root.setAttribute("MidiMode", MidiMode);
+    root.setAttribute("SyncMode", SyncMode);
+    root.setAttribute("MidiOutput", MidiOutput);
+    root.setAttribute("UseVibrato", UseVibrato);
+    root.setAttribute("VCAClicks", VCAClicks);
+    root.setAttribute("VCANoise", VCANoise);
+    root.setAttribute("DefectSlide", DefectSlide);
+    root.setAttribute("DefectAccent", DefectAccent);
+    root.setAttribute("Oversampling", Oversampling);
+    root.setAttribute("VCOMode", VCOMode);
+    root.setAttribute("OutputClipping", OutputClipping);
+    root.setAttribute("PatternLock", PatternLock);
+    root.setAttribute("CurrentPattern", synth->currentPattern);
+    root.setAttribute("PatternKnob", static_cast<double>(PatternKnob));
+    root.setAttribute("ShowSticker", ShowSticker);
+    root.setAttribute("VCOPhaseReset", VCOPhaseReset);
+    root.setAttribute("ImprovedEmulation", ImprovedEmulation);
+    root.setAttribute("ResoTrim", ResoTrim);
+    root.setAttribute("VCFTrim", legacyValues[16]);
+    root.setAttribute("GateTrim", GateTrim);
+    root.setAttribute("TuningTrim", TuningTrim);
+    root.setAttribute("TuningMode", TuningMode);
+    root.setAttribute("BassBoost", legacyValues[15]);
+    root.setAttribute("TrebleBoost", legacyValues[17]);
+    root.setAttribute("Pregain", legacyValues[18]);
+    root.setAttribute("EmulationEngine", EmulationEngine);
+    root.setAttribute("ProgrammingMode", ProgrammingMode);
+    root.setAttribute("useMTS", useMTS);
+    root.setAttribute("Tempo", Tempo);
+
+    for (int i = 0; i < kPatternCount; ++i)
+    {
+        const Pattern& pattern = synth->patternBank[i];
+        auto* p = root.createNewChildElement(indexed("zel3pattern", i));
+        p->setAttribute("triplet", (pattern.header & Pattern::kTripletBit) ? 1 : 0);
+        p->setAttribute("length", static_cast<int>(pattern.header & Pattern::kLengthMask));
+        p->setAttribute("shuffle", static_cast<int>((pattern.header >> 8) & 0xFF));
+        for (int j = 0; j < Pattern::kMaxSteps; ++j)
+        {
+            const PatternStep& step = pattern.steps[j];
+            auto* s = p->createNewChildElement(indexed("step", j));
+            s->setAttribute("pitch", static_cast<int>(step.pitch));
+            for (const StepFlag& flag : kStepFlags)
+                s->setAttribute(flag.name, (step.flags & flag.bit) ? 1 : 0);
+        }
+    }
+
+    auto* ccMap = root.createNewChildElement("MidiCCMap");
+    for (int i = 0; i < 128; ++i)
+        ccMap->setAttribute(indexed("cc", i), MidiCCMap[i]);
+    auto* keyMap = root.createNewChildElement("MidiKeyMap");
+    for (int i = 0; i < 128; ++i)
+        keyMap->setAttribute(indexed("key", i), MidiKeyMap[i]);
+    auto* tuning = root.createNewChildElement("TuningTable");
+    for (int i = 0; i < 128; ++i)
+        tuning->setAttribute(indexed("note", i), TuningTable[i]);
+
+    auto* random = root.createNewChildElement("AdvancedRandom");
+    for (const RandomField& f : kRandomFields)
+        random->setAttribute(f.name, AdvancedRandom.*(f.field));
+    int scaleBits = 0;
+    for (int k = 0; k < ::AdvancedRandom::kScaleSize; ++k)
+        scaleBits |= (AdvancedRandom.scale[k] & 1) << (12 - k);
+    random->setAttribute("scale", scaleBits);
+
+    auto* names = root.createNewChildElement("PatternNames");
+    for (int i = 0; i < kPatternCount; ++i)
+        names->setAttribute(indexed("PatternName", i), PatternNames[i]);
+
+    copyXmlToBinary(root, destData);
+}
+
+// The framework's parser accepts a text that ends inside the root's start tag (it returns the
+// root with the attributes read so far), which would read a cut-off block as a document
+// with every later value at its default. A complete document ends with a '>'.
+static bool textEndsComplete(const void* data, int sizeInBytes)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    const uint32_t count = static_cast<uint32_t>(bytes[4]) | (static_cast<uint32_t>(bytes[5]) << 8)
+                           | (static_cast<uint32_t>(bytes[6]) << 16) | (static_cast<uint32_t>(bytes[7]) << 24);
+    size_t end = 8 + std::min<size_t>(count, static_cast<size_t>(sizeInBytes) - 8);
+    while (end > 8 && (bytes[end - 1] == 0 || bytes[end - 1] == ' ' || bytes[end - 1] == '\t'
+                       || bytes[end - 1] == '\r' || bytes[end - 1] == '\n'))
+        --end;
+    return end > 8 && bytes[end - 1] == '>';
+}
+
+void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8 || ! textEndsComplete(data, sizeInBytes))
+        return;
+    const std::unique_ptr<juce::XmlElement> xml(getXmlFromBinary(data, sizeInBytes));
+    if (xml == nullptr || ! xml->hasTagName(kRootTag))
+        return;
+    const juce::XmlElement& root = *xml;
+
+    uiWidth = intAttribute(root, "uiWidth", uiWidth);
+    uiHeight = intAttribute(root, "uiHeight", uiHeight);
+    LastSkinName = root.getStringAttribute("LastSkinName", LastSkinName);
+
+    for (int i = 0; i < 19; ++i)
+        legacyValues[i] = doubleAttribute(root, kLegacyAttributes[i].name, kLegacyAttributes[i].defaultValue);
+    for (int i = 0; i < 256; ++i)
+    {
+        const juce::String name = indexed("Parameter", i);
+        if (root.hasAttribute(name))
+            legacyValues[i] = doubleAttribute(root, name, legacyValues[i]);
+    }
+
+    // Parameters are set without notifying the host: the host asked for this state itself.
+    if (const auto* parameterElement = root.getChildByName("Parameters"))
+    {
+        for (int i = 0; i < kParameterCount; ++i)
+        {
+            const double fallback = parameterStateDefault(i);
+            double v = doubleAttribute(*parameterElement, kParameterIds[i], fallback);
+            if (! std::isfinite(v))
+                v = fallback;
+            parameterObjects[i]->setValue(static_cast<float>(juce::jlimit(0.0, 1.0, v)));
+        }
+    }
+
+    MidiMode = intAttribute(root, "MidiMode", 0);
+    synth->noteModeFlag = MidiMode;
+    SyncMode = intAttribute(root, "SyncMode", 0);
+    MidiOutput = intAttribute(root, "MidiOutput", 0);
+    UseVibrato = intAttribute(root, "UseVibrato", 0);
+    VCAClicks = intAttribute(root, "VCAClicks", 1);
+    VCANoise = intAttribute(root, "VCANoise", 0);
+    DefectSlide = intAttribute(root, "DefectSlide", 0);
+    DefectAccent = intAttribute(root, "DefectAccent", 0);
+    Oversampling = intAttribute(root, "Oversampling", 0);
+    VCOMode = intAttribute(root, "VCOMode", 1);
+    OutputClipping = intAttribute(root, "OutputClipping", 1);
+    PatternLock = intAttribute(root, "PatternLock", 0);
+    synth->currentPattern = juce::jlimit(0, kPatternCount - 1, intAttribute(root, "CurrentPattern", 0));
+    PatternKnob = textnum::toFloat(doubleAttribute(root, "PatternKnob", 0.0));
+    ShowSticker = intAttribute(root, "ShowSticker", 1);
+    VCOPhaseReset = intAttribute(root, "VCOPhaseReset", 0);
+    ImprovedEmulation = intAttribute(root, "ImprovedEmulation", 1);
+    ResoTrim = doubleAttribute(root, "ResoTrim", 0.5);
+    VCFTrim = doubleAttribute(root, "VCFTrim", 0.5);
+    legacyValues[16] = VCFTrim;
+    GateTrim = doubleAttribute(root, "GateTrim", 0.5);
+    TuningTrim = doubleAttribute(root, "TuningTrim", 0.5);
+    TuningMode = intAttribute(root, "TuningMode", 0);
+    EmulationEngine = intAttribute(root, "EmulationEngine", 2);
+    ProgrammingMode = intAttribute(root, "ProgrammingMode", 0);
+    useMTS = intAttribute(root, "useMTS", 0);
+    Tempo = doubleAttribute(root, "Tempo", 120.0);
+
+    for (int i = 0; i < kPatternCount; ++i)
+    {
+        const auto* p = root.getChildByName(indexed("zel3pattern", i));
+        if (p == nullptr)
+            continue;   // a pattern the state does not hold is left as it is
+        // Built apart and copied in one go, so the pattern never holds half a state.
+        Pattern pattern;
+        pattern.copyFrom(synth->patternBank[i]);
+        const int length = juce::jlimit(1, Pattern::kMaxSteps, intAttribute(*p, "length", 16));
+        const uint32_t triplet = static_cast<uint32_t>(intAttribute(*p, "triplet", 0) & 1);
+        const uint32_t shuffle = static_cast<uint32_t>(intAttribute(*p, "shuffle", 0) & 0xFF);
+        pattern.header = (pattern.header & ~(Pattern::kLengthMask | 0xFF00u | Pattern::kTripletBit))
+                         | static_cast<uint32_t>(length) | (shuffle << 8) | (triplet << 31);
+        for (int j = 0; j < Pattern::kMaxSteps; ++j)
+        {
+            const auto* s = p->getChildByName(indexed("step", j));
+            if (s == nullptr)
+                continue;
+            PatternStep& step = pattern.steps[j];
+            step.pitch = static_cast<int8_t>(static_cast<uint8_t>(intAttribute(*s, "pitch", 0) & 0xFF));
+            uint8_t flags = step.flags;
+            for (const StepFlag& flag : kStepFlags)
+            {
+                if (intAttribute(*s, flag.name, flag.defaultValue) != 0)
+                    flags = static_cast<uint8_t>(flags | flag.bit);
+                else
+                    flags = static_cast<uint8_t>(flags & ~flag.bit);
+            }
+            step.flags = flags;
+        }
+        synth->patternBank[i].copyFrom(pattern);
+    }
+
+    if (const auto* older = root.getChildByName("midicc"))
+    {
+        for (int i = 0; i < 128; ++i)
+            if (const auto* entry = older->getChildByName(indexed("midicc", i)))
+                MidiCCMap[i] = intAttribute(*entry, "controller", -1);
+    }
+    if (const auto* ccMap = root.getChildByName("MidiCCMap"))
+    {
+        for (int i = 0; i < 128; ++i)
+            MidiCCMap[i] = intAttribute(*ccMap, indexed("cc", i), -1);
+    }
+    if (const auto* keyMap = root.getChildByName("MidiKeyMap"))
+    {
+        for (int i = 0; i < 128; ++i)
+            MidiKeyMap[i] = intAttribute(*keyMap, indexed("key", i), -1);
+    }
+    if (const auto* tuning = root.getChildByName("TuningTable"))
+    {
+        // A frequency the voice cannot play (missing, zero, negative, not finite) keeps the
+        // entry it replaces.
+        for (int i = 0; i < 128; ++i)
+        {
+            const double frequency = doubleAttribute(*tuning, indexed("note", i), -1.0);
+            if (std::isfinite(frequency) && frequency > 0.0)
+                TuningTable[i] = frequency;
+        }
+    }
+    synth->setTuningTable(TuningTable);
+
+    if (const auto* random = root.getChildByName("AdvancedRandom"))
+    {
+        for (const RandomField& f : kRandomFields)
+            AdvancedRandom.*(f.field) = intAttribute(*random, f.name, 0);
+        const int scaleBits = intAttribute(*random, "scale", 0);
+        for (int k = 0; k < ::AdvancedRandom::kScaleSize; ++k)
+            AdvancedRandom.scale[k] = (scaleBits >> (12 - k)) & 1;
+    }
+
+    if (const auto* names = root.getChildByName("PatternNames"))
+    {
+        for (int j = 0; j < kPatternCount; ++j)
+            PatternNames[j] = names->getStringAttribute(indexed("PatternName", j));
+    }
+}

@@ -1,0 +1,204 @@
+// The processor's files on disk: pattern and parameter files, imports, tuning and map files.
+#include "PluginProcessor.h"
+#include "Synth303.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+class Scratch
+{
+public:
+    Scratch() : folder(juce::File::createTempFile("zel3x-files")) { folder.createDirectory(); }
+    ~Scratch() { folder.deleteRecursively(); }
+    juce::String path(const juce::String& relative) const { return folder.getChildFile(relative).getFullPathName(); }
+    void write(const juce::String& relative, const juce::String& text) const
+    {
+        folder.getChildFile(relative).getParentDirectory().createDirectory();
+        folder.getChildFile(relative).replaceWithText(text, false, false, "\r\n");
+    }
+    juce::String read(const juce::String& relative) const { return folder.getChildFile(relative).loadFileAsString(); }
+    juce::File folder;
+};
+
+juce::String fixture(const char* relative)
+{
+    return juce::String(ZEL3X_TEST_FIXTURES) + "/" + relative;
+}
+
+float value(PluginProcessor& p, int index)
+{
+    return p.parameterObjects[index]->getValue();
+}
+} // namespace
+
+TEST(PatternFiles, SaveAndLoadIntoAnotherSlot)
+{
+    Scratch scratch;
+    auto p = std::make_unique<PluginProcessor>();
+    Synth303& synth = *p->getSynth();
+    Pattern& source = synth.patternBank[10];
+    source.header = 16u | (16u << 8) | Pattern::kTripletBit;
+    for (int i = 0; i < 16; ++i)
+    {
+        source.steps[i].pitch = static_cast<int8_t>(i);
+        source.steps[i].flags = static_cast<uint8_t>(kStepGate | (i % 2 ? kStepAccent : kStepSlide));
+    }
+    synth.currentPattern = 10;
+    p->parameterObjects[kParameterIndexCutoff]->setValue(0.25f);
+    const juce::String file = scratch.path("my.patterns/acid.pat");
+    scratch.folder.getChildFile("my.patterns").createDirectory();
+    ASSERT_TRUE(p->savePatternFile(source, file));
+    EXPECT_EQ(p->PatternNames[10], file);
+    EXPECT_TRUE(scratch.read("my.patterns/acid.pat").startsWith("; ZEL3 Meta tag: 2147487760\r\n; Triplet: 1.000000 Shuffle: 16.000000 \r\n0 0 0 0 1 1\r\n"));
+    EXPECT_TRUE(scratch.read("my.patterns/acid.param").startsWith("\"Tuning\" = 0.50000000\r\n\"Cutoff\" = 0.25000000\r\n"));
+
+    Pattern& target = synth.patternBank[20];
+    for (int i = 0; i < 64; ++i)
+        target.steps[i].pitch = -9;
+    target.header = 40;
+    synth.currentPattern = 20;
+    p->parameterObjects[kParameterIndexCutoff]->setValue(0.75f);
+    ASSERT_TRUE(p->loadPatternFile(target, file));
+    EXPECT_EQ(target.header, source.header);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(target.steps[i].pitch, source.steps[i].pitch);
+        EXPECT_EQ(target.steps[i].flags, source.steps[i].flags);
+    }
+    for (int i = 16; i < 64; ++i)
+        EXPECT_EQ(target.steps[i].pitch, -9);
+    EXPECT_FLOAT_EQ(value(*p, kParameterIndexCutoff), 0.25f);   // from the ".param" file
+    EXPECT_EQ(p->PatternNames[20], file);
+}
+
+TEST(PatternFiles, FailedSaveAndLoadChangeNothing)
+{
+    Scratch scratch;
+    auto p = std::make_unique<PluginProcessor>();
+    Synth303& synth = *p->getSynth();
+    p->PatternNames[0] = "old name";
+    EXPECT_FALSE(p->savePatternFile(synth.patternBank[0], scratch.path("no/such/folder/x.pat")));
+    EXPECT_EQ(p->PatternNames[0], "old name");
+
+    Pattern& pattern = synth.patternBank[0];
+    pattern.header = 12u | (9u << 8) | Pattern::kTripletBit;
+    scratch.write("x.param", "\"Cutoff\" = 0.125\r\n");
+    const float cutoff = value(*p, kParameterIndexCutoff);
+    EXPECT_FALSE(p->loadPatternFile(pattern, scratch.path("x.pat")));
+    EXPECT_EQ(pattern.header, 12u | (9u << 8) | Pattern::kTripletBit);
+    EXPECT_EQ(value(*p, kParameterIndexCutoff), cutoff);
+    EXPECT_EQ(p->PatternNames[0], "old name");
+}
+
+TEST(PatternFiles, HeaderValuesLockAndVolume)
+{
+    Scratch scratch;
+    auto p = std::make_unique<PluginProcessor>();
+    Pattern& pattern = p->getSynth()->getCurrentPattern();
+    scratch.write("a.pat", "; ZEL3 Meta tag: 2\n; Tune: 0.75 Cutoff: 0.125 Waveform: 1 Shuffle: 300 Triplet: 3\n1 0 0 0 0 1\n2 0 0 0 0 1\n");
+    juce::String param = "\"Volume\" = 0.01\r\n";
+    const char* names[] = { "Tuning", "Cutoff", "Resonance", "Envmod", "Decay", "Accent", "Volume", "Waveform",
+                            "Highpass", "Drive", "Distort", "Dist Mode", "Reso Trim", "Gate Trim", "Detune",
+                            "Bass Boost", "VCF Trim", "Treble Boost", "Pregain", "Noise Level", "VCO Flutter" };
+    // Volume first, then 20 entries: one that names no parameter in place of "Tuning".
+    for (int i = 0; i < 21; ++i)
+        if (i != kParameterIndexVolume)
+            param << "\"" << (i == kParameterIndexTuning ? "Nothing" : names[i]) << "\" = 0.4\r\n";
+    param << "\"Volume\" = 0.02\r\n";
+    scratch.write("a.param", param);
+
+    p->PatternLock = 1;
+    const float tuning = value(*p, kParameterIndexTuning);
+    const float volume = value(*p, kParameterIndexVolume);
+    ASSERT_TRUE(p->loadPatternFile(pattern, scratch.path("a.pat")));
+    EXPECT_EQ(pattern.header, 2u | (44u << 8) | Pattern::kTripletBit);
+    EXPECT_EQ(value(*p, kParameterIndexTuning), tuning);     // locked: no sound values
+    EXPECT_EQ(value(*p, kParameterIndexVolume), volume);     // never from a parameter file
+    // The 20 entries after "Volume" are read; the 22nd entry is beyond the 21 counted.
+    EXPECT_FLOAT_EQ(value(*p, kParameterIndexResonance), 0.4f);
+    EXPECT_FLOAT_EQ(value(*p, kParameterIndexVCOFlutter), 0.4f);
+    EXPECT_FLOAT_EQ(value(*p, kParameterIndexCutoff), 0.4f);
+
+    scratch.folder.getChildFile("a.param").deleteFile();
+    p->PatternLock = 0;
+    ASSERT_TRUE(p->loadPatternFile(pattern, scratch.path("a.pat")));
+    EXPECT_FLOAT_EQ(value(*p, kParameterIndexTuning), 0.75f);
+    EXPECT_FLOAT_EQ(value(*p, kParameterIndexCutoff), 0.125f);
+    EXPECT_FLOAT_EQ(value(*p, kParameterIndexWaveform), 1.0f);
+
+    // No header values: shuffle and triplet are cleared.
+    scratch.write("b.pat", "; ZEL3 Meta tag: 2147484417\n5 0 0 0 0 1\n");
+    ASSERT_TRUE(p->loadPatternFile(pattern, scratch.path("b.pat")));
+    EXPECT_EQ(pattern.header, 1u);
+}
+
+TEST(PatternFiles, ImportsChosenByExtension)
+{
+    Scratch scratch;
+    auto p = std::make_unique<PluginProcessor>();
+    Synth303& synth = *p->getSynth();
+
+    // A ".seq" file in a folder whose name holds ".ph" and ".tb" is read as a TD-3 pattern.
+    const juce::File seq(fixture("imports/pattern.seq"));
+    const juce::File odd = scratch.folder.getChildFile("songs.ph.tb/x.seq");
+    odd.getParentDirectory().createDirectory();
+    ASSERT_TRUE(seq.copyFileTo(odd));
+    synth.currentPattern = 3;
+    const Pattern bank1 = synth.patternBank[1];
+    EXPECT_TRUE(p->importPatternFile(odd.getFullPathName()));
+    EXPECT_EQ(synth.patternBank[3].header, 8u | Pattern::kTripletBit);
+    EXPECT_EQ(std::memcmp(&synth.patternBank[1], &bank1, sizeof(Pattern)), 0);
+
+    EXPECT_FALSE(p->importPatternFile(scratch.path("x.txt")));
+    EXPECT_TRUE(p->importPatternFile(fixture("imports/import.pat")));
+    EXPECT_EQ(synth.patternBank[3].header, 0x80000504u);
+
+    // ReBirth: knobs unless locked, patterns always.
+    p->PatternLock = 1;
+    const float cutoff = value(*p, kParameterIndexCutoff);
+    EXPECT_TRUE(p->importPatternFile(fixture("imports/song.rbs")));
+    EXPECT_EQ(value(*p, kParameterIndexCutoff), cutoff);
+    EXPECT_EQ(synth.patternBank[0].header & Pattern::kLengthMask, 4u);
+    EXPECT_EQ(synth.patternBank[32].header & Pattern::kLengthMask, 3u);
+    p->PatternLock = 0;
+    p->importRbsFile(fixture("imports/song.rbs"));
+    EXPECT_FLOAT_EQ(value(*p, kParameterIndexTuning), 1.0f);
+    EXPECT_FLOAT_EQ(value(*p, kParameterIndexCutoff), 0.0f);
+    EXPECT_FLOAT_EQ(value(*p, kParameterIndexResonance), 64.0f / 127.0f);
+    EXPECT_FLOAT_EQ(value(*p, kParameterIndexWaveform), 1.0f);
+}
+
+TEST(TuningAndMapFiles, LoadSaveAndFailures)
+{
+    Scratch scratch;
+    auto p = std::make_unique<PluginProcessor>();
+    const double note70 = p->TuningTable[70];
+    EXPECT_FALSE(p->loadTuningFile(scratch.path("missing.tun")));
+    ASSERT_TRUE(p->loadTuningFile(fixture("tuning/partial.tun")));
+    EXPECT_DOUBLE_EQ(p->TuningTable[69], 440.5);
+    EXPECT_DOUBLE_EQ(p->TuningTable[60], 261.5);
+    EXPECT_DOUBLE_EQ(p->TuningTable[70], note70);
+
+    for (int i = 0; i < 128; ++i)
+    {
+        p->MidiCCMap[i] = i % 7 == 0 ? i % 21 : -1;
+        p->MidiKeyMap[i] = i % 5 == 0 ? i % 54 : -1;
+    }
+    ASSERT_TRUE(p->writeMidiMapFile(scratch.path("all.map")));
+    auto q = std::make_unique<PluginProcessor>();
+    ASSERT_TRUE(q->readMidiMapFile(scratch.path("all.map")));
+    EXPECT_EQ(std::memcmp(p->MidiCCMap, q->MidiCCMap, sizeof(p->MidiCCMap)), 0);
+    EXPECT_EQ(std::memcmp(p->MidiKeyMap, q->MidiKeyMap, sizeof(p->MidiKeyMap)), 0);
+
+    EXPECT_FALSE(q->readMidiMapFile(scratch.path("missing.map")));
+    EXPECT_EQ(q->MidiCCMap[7], 7);
+    ASSERT_TRUE(q->readMidiMapFile(fixture("tuning/small.map")));
+    EXPECT_EQ(q->MidiCCMap[0], 5);
+    EXPECT_EQ(q->MidiCCMap[7], -1);
+    EXPECT_EQ(q->MidiKeyMap[1], 3);
+    EXPECT_FALSE(q->writeMidiMapFile(scratch.path("no/folder/x.map")));
+}

@@ -1,0 +1,365 @@
+// The plug-in state: byte-exact round trips, no host notifications on restore, hand-written
+// documents of the older layout and with out-of-range values, and broken blocks.
+#include "PluginProcessor.h"
+#include "Synth303.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <random>
+
+namespace
+{
+std::unique_ptr<PluginProcessor> makeProcessor()
+{
+    return std::make_unique<PluginProcessor>();
+}
+
+juce::MemoryBlock stateOf(PluginProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation(block);
+    return block;
+}
+
+void restore(PluginProcessor& p, const juce::MemoryBlock& block)
+{
+    p.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+}
+
+// The framework's block layout built by hand: magic 0x21324356 little-endian, the text's
+// byte count, the text.
+juce::MemoryBlock blockOf(const std::string& xmlText)
+{
+    juce::MemoryBlock block;
+    const uint8_t magic[4] = { 0x56, 0x43, 0x32, 0x21 };
+    block.append(magic, 4);
+    const uint32_t n = static_cast<uint32_t>(xmlText.size());
+    const uint8_t count[4] = { static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+                               static_cast<uint8_t>(n >> 24) };
+    block.append(count, 4);
+    block.append(xmlText.data(), xmlText.size());
+    return block;
+}
+
+void restoreText(PluginProcessor& p, const std::string& xmlText)
+{
+    restore(p, blockOf(xmlText));
+}
+
+// Every saved field set away from its default.
+void varyEverything(PluginProcessor& p, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    auto unit = [&]() { return static_cast<float>(random() % 10001) / 10000.0f; };
+    for (int i = 0; i < kParameterCount; ++i)
+    {
+        const bool twoValued = i == kParameterIndexWaveform || i == kParameterIndexDistortMode;
+        p.parameterObjects[i]->setValue(twoValued ? 1.0f : unit());
+    }
+    p.uiWidth = 1131;
+    p.uiHeight = 777;
+    p.LastSkinName = "Night \"Acid\" <skin>.zel3skin";
+    p.MidiMode = 1;
+    p.SyncMode = 0;
+    p.MidiOutput = 1;
+    p.UseVibrato = 1;
+    p.VCAClicks = 0;
+    p.VCANoise = 1;
+    p.DefectSlide = 1;
+    p.DefectAccent = 1;
+    p.Oversampling = 3;
+    p.VCOMode = 2;
+    p.OutputClipping = 0;
+    p.PatternLock = 1;
+    p.getSynth()->currentPattern = 77;
+    p.PatternKnob = 3.25f;
+    p.ShowSticker = 0;
+    p.VCOPhaseReset = 1;
+    p.ImprovedEmulation = 0;
+    p.ResoTrim = 0.125;
+    p.legacyValues[16] = 0.875;
+    p.GateTrim = 0.3;
+    p.TuningTrim = 0.7;
+    p.TuningMode = 1;
+    p.legacyValues[15] = 0.1;
+    p.legacyValues[17] = 0.9;
+    p.legacyValues[18] = 0.45;
+    p.EmulationEngine = 7;
+    p.ProgrammingMode = 1;
+    p.useMTS = 1;
+    p.Tempo = 133.3;
+    for (int i = 0; i < 128; ++i)
+    {
+        Pattern& pattern = p.getSynth()->patternBank[i];
+        pattern.header = static_cast<uint32_t>(1 + random() % 64) | (static_cast<uint32_t>(random() % 256) << 8)
+                         | ((random() & 1) ? Pattern::kTripletBit : 0u);
+        for (int j = 0; j < 64; ++j)
+        {
+            pattern.steps[j].pitch = static_cast<int8_t>(static_cast<int>(random() % 256) - 128);
+            pattern.steps[j].flags = static_cast<uint8_t>(random() & 0x1F);
+        }
+        p.MidiCCMap[i] = static_cast<int>(random() % 130) - 1;
+        p.MidiKeyMap[i] = static_cast<int>(random() % 1000) - 1;
+        p.TuningTable[i] = 5.0 + unit() * 10000.0 + i;
+        p.PatternNames[i] = i % 3 == 0 ? juce::String() : juce::String("/patterns/\xc3\xa4cid ") + juce::String(i) + ".pat";
+    }
+    auto& r = p.AdvancedRandom;
+    int* fields[] = { &r.patLength, &r.upperRange, &r.lowerRange, &r.upperRange2, &r.lowerRange2, &r.noteDensity,
+                      &r.gateDensity, &r.slideDensity, &r.accentDensity, &r.fixedScale, &r.randomizeNote,
+                      &r.randomizeGate, &r.randomizeSlide, &r.randomizeAccent, &r.root, &r.mode, &r.seed, &r.apply };
+    int v = 3;
+    for (int* f : fields)
+        *f = v++;
+    for (int k = 0; k < 12; ++k)
+        r.scale[k] = (k * 5) % 3 == 0 ? 1 : 0;
+}
+
+// Counts every notification the processor sends to the host side.
+class HostSpy : public juce::AudioProcessorListener
+{
+public:
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++parameterChanges; }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override { ++processorChanges; }
+    int parameterChanges = 0;
+    int processorChanges = 0;
+};
+} // namespace
+
+TEST(PluginState, FullyVariedStateRoundTripsByteForByte)
+{
+    auto a = makeProcessor();
+    varyEverything(*a, 42);
+    const juce::MemoryBlock first = stateOf(*a);
+
+    auto b = makeProcessor();
+    restore(*b, first);
+    const juce::MemoryBlock second = stateOf(*b);
+    EXPECT_EQ(first, second);
+
+    // A few fields checked directly as well, steps beyond the length included.
+    EXPECT_EQ(std::memcmp(a->getSynth()->patternBank, b->getSynth()->patternBank, 128 * sizeof(Pattern)), 0);
+    EXPECT_EQ(b->getSynth()->currentPattern, 77);
+    EXPECT_EQ(b->AdvancedRandom.apply, a->AdvancedRandom.apply);
+    EXPECT_EQ(std::memcmp(&a->AdvancedRandom, &b->AdvancedRandom, sizeof(::AdvancedRandom)), 0);
+    EXPECT_EQ(b->LastSkinName, a->LastSkinName);
+    EXPECT_EQ(b->PatternNames[5], a->PatternNames[5]);
+    EXPECT_DOUBLE_EQ(b->Tempo, 133.3);
+    EXPECT_FLOAT_EQ(b->PatternKnob, 3.25f);
+    EXPECT_DOUBLE_EQ(b->VCFTrim, 0.875);
+    for (int i = 0; i < 128; ++i)
+        EXPECT_DOUBLE_EQ(b->TuningTable[i], a->TuningTable[i]);
+    for (int i = 0; i < kParameterCount; ++i)
+        EXPECT_EQ(b->parameterObjects[i]->getValue(), a->parameterObjects[i]->getValue()) << i;
+}
+
+TEST(PluginState, WrittenDocumentOrder)
+{
+    auto p = makeProcessor();
+    const juce::MemoryBlock block = stateOf(*p);
+    const auto* bytes = static_cast<const uint8_t*>(block.getData());
+    ASSERT_GT(block.getSize(), 8u);
+    EXPECT_EQ(bytes[0], 0x56);
+    EXPECT_EQ(bytes[1], 0x43);
+    EXPECT_EQ(bytes[2], 0x32);
+    EXPECT_EQ(bytes[3], 0x21);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+    ASSERT_NE(xml, nullptr);
+    EXPECT_TRUE(xml->hasTagName("ZEL3PLUGINSETTINGS"));
+
+    const char* rootOrder[] = { "uiWidth", "uiHeight", "LastSkinName", "MidiMode", "SyncMode", "MidiOutput",
+                                "UseVibrato", "VCAClicks", "VCANoise", "DefectSlide", "DefectAccent", "Oversampling",
+                                "VCOMode", "OutputClipping", "PatternLock", "CurrentPattern", "PatternKnob",
+                                "ShowSticker", "VCOPhaseReset", "ImprovedEmulation", "ResoTrim", "VCFTrim",
+                                "GateTrim", "TuningTrim", "TuningMode", "BassBoost", "TrebleBoost", "Pregain",
+                                "EmulationEngine", "ProgrammingMode", "useMTS", "Tempo" };
+    ASSERT_EQ(xml->getNumAttributes(), 32);
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(xml->getAttributeName(i), rootOrder[i]);
+
+    ASSERT_EQ(xml->getNumChildElements(), 1 + 128 + 5);
+    EXPECT_TRUE(xml->getChildElement(0)->hasTagName("Parameters"));
+    for (int i = 0; i < kParameterCount; ++i)
+        EXPECT_EQ(xml->getChildElement(0)->getAttributeName(i), kParameterIds[i]);
+    const auto* p0 = xml->getChildElement(1);
+    EXPECT_TRUE(p0->hasTagName("zel3pattern0"));
+    EXPECT_EQ(p0->getAttributeName(0), "triplet");
+    EXPECT_EQ(p0->getAttributeName(1), "length");
+    EXPECT_EQ(p0->getAttributeName(2), "shuffle");
+    ASSERT_EQ(p0->getNumChildElements(), 64);
+    const auto* s63 = p0->getChildElement(63);
+    EXPECT_TRUE(s63->hasTagName("step63"));
+    const char* stepOrder[] = { "pitch", "gate", "down", "up", "accent", "slide" };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(s63->getAttributeName(i), stepOrder[i]);
+    EXPECT_TRUE(xml->getChildElement(128)->hasTagName("zel3pattern127"));
+    const char* tail[] = { "MidiCCMap", "MidiKeyMap", "TuningTable", "AdvancedRandom", "PatternNames" };
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(xml->getChildElement(129 + i)->hasTagName(tail[i]));
+    const auto* random = xml->getChildByName("AdvancedRandom");
+    EXPECT_EQ(random->getAttributeName(17), "apply");
+    EXPECT_EQ(random->getAttributeName(18), "scale");
+    EXPECT_EQ(random->getIntAttribute("scale"), 8190);   // all 12 notes allowed
+    EXPECT_EQ(xml->getChildByName("PatternNames")->getAttributeName(127), "PatternName127");
+    EXPECT_EQ(xml->getChildByName("MidiCCMap")->getIntAttribute("cc5"), -1);
+}
+
+TEST(PluginState, RestoreSendsTheHostNothing)
+{
+    auto a = makeProcessor();
+    varyEverything(*a, 7);
+    const juce::MemoryBlock block = stateOf(*a);
+
+    auto b = makeProcessor();
+    HostSpy spy;
+    b->addListener(&spy);
+    restore(*b, block);
+    b->removeListener(&spy);
+    EXPECT_EQ(spy.parameterChanges, 0);
+    EXPECT_EQ(spy.processorChanges, 0);
+    EXPECT_EQ(b->parameterObjects[kParameterIndexCutoff]->getValue(), a->parameterObjects[kParameterIndexCutoff]->getValue());
+}
+
+TEST(PluginState, HandWrittenDocumentTakesDefaultsAndClamps)
+{
+    auto p = makeProcessor();
+    p->SyncMode = 1;
+    p->MidiCCMap[3] = 9;
+    p->MidiCCMap[4] = 10;
+    Pattern& untouched = p->getSynth()->patternBank[3];
+    untouched.header = 5;
+    p->getSynth()->patternBank[0].steps[1].pitch = 11;
+    p->getSynth()->patternBank[0].steps[1].flags = kStepTie | kStepUp;
+    p->getSynth()->patternBank[0].steps[2].pitch = 22;
+    p->getSynth()->patternBank[0].steps[2].flags = kStepSlide;
+    const float cutoffBefore = p->parameterObjects[kParameterIndexCutoff]->getValue();
+
+    restoreText(*p, R"(<?xml version="1.0" encoding="UTF-8"?>
+<ZEL3PLUGINSETTINGS CurrentPattern="-3" Cutoff="0.3" Parameter20="0.7" Parameter200="0.25"
+    VCFTrim="0.625" EmulationEngine="12" Tempo="99.5">
+  <zel3pattern0 length="0" shuffle="300" triplet="3">
+    <step1 pitch="-1" up="0" slide="1"/>
+    <step2 pitch="300" gate="0" accent="1"/>
+  </zel3pattern0>
+  <zel3pattern1 length="100" triplet="2"/>
+  <midicc><midicc3 controller="21"/><midicc4 controller="22"/></midicc>
+  <MidiCCMap cc4="5"/>
+  <AdvancedRandom scale="4097" apply="1"/>
+</ZEL3PLUGINSETTINGS>)");
+
+    EXPECT_EQ(p->getSynth()->currentPattern, 0);
+    EXPECT_EQ(p->SyncMode, 0);               // absent: 0, not the constructor's 1
+    EXPECT_EQ(p->VCAClicks, 1);
+    EXPECT_EQ(p->EmulationEngine, 12);       // stored as read
+    EXPECT_DOUBLE_EQ(p->Tempo, 99.5);
+    EXPECT_DOUBLE_EQ(p->VCFTrim, 0.625);
+    EXPECT_DOUBLE_EQ(p->legacyValues[16], 0.625);
+    EXPECT_DOUBLE_EQ(p->legacyValues[0], 0.5);    // "Tuning" absent: its default
+    EXPECT_DOUBLE_EQ(p->legacyValues[1], 0.3);
+    EXPECT_DOUBLE_EQ(p->legacyValues[9], 0.5);    // "Drive" default
+    EXPECT_DOUBLE_EQ(p->legacyValues[20], 0.7);
+    EXPECT_DOUBLE_EQ(p->legacyValues[200], 0.25);
+    EXPECT_EQ(p->parameterObjects[kParameterIndexCutoff]->getValue(), cutoffBefore);   // no "Parameters"
+
+    const Pattern& p0 = p->getSynth()->patternBank[0];
+    EXPECT_EQ(p0.header, 1u | (44u << 8) | Pattern::kTripletBit);
+    EXPECT_EQ(p0.steps[1].pitch, -1);
+    EXPECT_EQ(p0.steps[1].flags, kStepTie | kStepGate | kStepSlide);   // gate defaults to 1, up cleared
+    EXPECT_EQ(p0.steps[2].pitch, 44);                                  // 300 & 0xFF
+    EXPECT_EQ(p0.steps[2].flags, kStepAccent);
+    EXPECT_EQ(p0.steps[0].flags, kStepGate);                           // no element: as it was
+    EXPECT_EQ(p->getSynth()->patternBank[1].header, 64u);              // 100 -> 64, triplet 2 clears
+    EXPECT_EQ(p->getSynth()->patternBank[3].header, 5u);               // no element: as it was
+
+    EXPECT_EQ(p->MidiCCMap[3], -1);   // "MidiCCMap" wins where both exist (its default -1)
+    EXPECT_EQ(p->MidiCCMap[4], 5);
+    EXPECT_EQ(p->AdvancedRandom.apply, 1);
+    EXPECT_EQ(p->AdvancedRandom.seed, 0);
+    EXPECT_EQ(p->AdvancedRandom.scale[0], 1);
+    for (int k = 1; k < 12; ++k)
+        EXPECT_EQ(p->AdvancedRandom.scale[k], 0) << k;
+}
+
+TEST(PluginState, OlderMapsParametersAndOtherClamps)
+{
+    auto p = makeProcessor();
+    p->MidiCCMap[5] = 9;
+    p->MidiCCMap[6] = 10;
+    for (int i = 0; i < kParameterCount; ++i)
+        p->parameterObjects[i]->setValue(0.9f);
+    restoreText(*p, R"(<ZEL3PLUGINSETTINGS CurrentPattern="300">
+  <Parameters kParameterCutoff="0.25" kParameterVolume="7" kParameterDecay="nan"/>
+  <midicc><midicc5 controller="3"/><midicc6/></midicc>
+  <TuningTable note0="100.5" note1="-4" note2="0"/>
+  <AdvancedRandom scale="8191"/>
+</ZEL3PLUGINSETTINGS>)");
+    EXPECT_EQ(p->getSynth()->currentPattern, 127);
+    EXPECT_EQ(p->MidiCCMap[5], 3);
+    EXPECT_EQ(p->MidiCCMap[6], -1);   // an entry without its attribute takes the default
+    EXPECT_EQ(p->MidiCCMap[7], -1);
+    const float expected[kParameterCount] = { 0.5f, 0.25f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 0.5f, 0.5f, 0.5f,
+                                              1.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.2f, 0.1f };
+    // Two-valued parameters round 0.5 to their upper value; Volume 7 is held at 1.
+    for (int i = 0; i < kParameterCount; ++i)
+    {
+        if (i == kParameterIndexWaveform || i == kParameterIndexDistortMode)
+            continue;
+        EXPECT_FLOAT_EQ(p->parameterObjects[i]->getValue(), expected[i]) << kParameterIds[i];
+    }
+    EXPECT_DOUBLE_EQ(p->TuningTable[0], 100.5);
+    EXPECT_GT(p->TuningTable[1], 8.0);   // unplayable frequencies keep the entry they replace
+    EXPECT_GT(p->TuningTable[2], 8.0);
+    for (int k = 0; k < 12; ++k)
+        EXPECT_EQ(p->AdvancedRandom.scale[k], 1);
+}
+
+TEST(PluginState, BrokenBlocksChangeNothing)
+{
+    auto p = makeProcessor();
+    varyEverything(*p, 99);
+    const juce::MemoryBlock before = stateOf(*p);
+    auto unchanged = [&](const char* what) { EXPECT_EQ(stateOf(*p), before) << what; };
+
+    juce::MemoryBlock badMagic(before);
+    static_cast<uint8_t*>(badMagic.getData())[0] ^= 0x01;
+    restore(*p, badMagic);
+    unchanged("bad magic");
+
+    for (size_t cut : { size_t(0), size_t(3), size_t(8), size_t(9), size_t(100), before.getSize() / 2, before.getSize() - 2 })
+    {
+        p->setStateInformation(before.getData(), static_cast<int>(cut));
+        unchanged("truncated");
+    }
+    // Cut anywhere in the root's start tag (the block's own count still says the full length).
+    for (size_t cut = 9; cut < 700; cut += 7)
+        p->setStateInformation(before.getData(), static_cast<int>(cut));
+    unchanged("cut inside the root's start tag");
+
+    juce::MemoryBlock zeroCount(before);
+    std::memset(static_cast<uint8_t*>(zeroCount.getData()) + 4, 0, 4);
+    restore(*p, zeroCount);
+    unchanged("count 0");
+
+    restoreText(*p, "<OTHERSETTINGS CurrentPattern=\"3\"/>");
+    unchanged("other root tag");
+    restoreText(*p, "<ZEL3PLUGINSETTINGS CurrentPattern=\"3\"");
+    unchanged("text that does not parse");
+
+    std::mt19937 random(5);
+    for (int round = 0; round < 200; ++round)
+    {
+        std::vector<uint8_t> bytes(random() % 600);
+        for (auto& b : bytes)
+            b = static_cast<uint8_t>(random());
+        if (round % 2 == 0 && bytes.size() > 8)
+        {
+            const uint8_t magic[4] = { 0x56, 0x43, 0x32, 0x21 };
+            std::memcpy(bytes.data(), magic, 4);
+        }
+        p->setStateInformation(bytes.data(), static_cast<int>(bytes.size()));
+    }
+    unchanged("random bytes");
+    p->setStateInformation(nullptr, 100);
+    unchanged("no data");
+}
