@@ -53,4 +53,31 @@ inline int truncateKey(double product)
     return static_cast<int>(product);
 }
 
+// The RK4 step of RkOnePole::process written out so that it inlines; the same
+// operations in the same order, so the same results.
+inline double rkStep(RkOnePole& s, double input, double c)
+{
+    const double target = input + s.dither;
+    s.dither = -s.dither;
+    const double y = s.state;
+    const double k1 = (target - y) * c;
+    const double k2 = (target - (y + k1 / 2.0)) * c;
+    const double k3 = (target - (y + k2 / 2.0)) * c;
+    const double k4 = (target - (y + k3)) * c;
+    s.state = y + (k1 + 2.0 * k2 + 2.0 * k3 + k4) / 6.0;
+    return s.state;
+}
+
+// softClip written out so that it inlines (same operations as SoftClip.cpp).
+inline float softClipInline(float x)
+{
+    if (x < -3.0f)
+        return -1.0f;
+    if (x > 3.0f)
+        return 1.0f;
+    const float numerator = (x * x + 27.0f) * x;
+    const double xd = static_cast<double>(x);
+    const double denominator = 9.0 * xd * xd + 27.0;
+    return static_cast<float>(static_cast<double>(numerator) / denominator);
+}
 } // namespace enginefamily

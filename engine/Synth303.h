@@ -425,6 +425,7 @@ public:
         double w = 0.0;
         float levelTarget = 0.0f;
         float saturationGain = 0.6f;
+        float outputRr = -1.0f;
         double outputCoefficient = 0.0;
         double boost = 1.0;
         bool linearLimited = false;
@@ -439,9 +440,11 @@ public:
     };
     struct CachedCoefficient
     {
-        double key = -1.0;
-        double key2 = -1.0;
-        double value = 0.0;
+        // two entries: dithered inputs alternate between two values
+        double key[2] = {-1.0, -1.0};
+        double key2[2] = {-1.0, -1.0};
+        double value[2] = {0.0, 0.0};
+        int next = 0;
     };
     ScaledLadderFront scaledLadderFront;
     CircuitCoefficients circuitCoefficients;

@@ -20,7 +20,7 @@ constexpr int kSleepAfter = 88200;
 
 inline double rk(RkOnePole& s, double target, double k)
 {
-    return s.process(target, k);
+    return rkStep(s, target, k);
 }
 
 inline double fixedOnePole(RkOnePole& s, double target, double k)
@@ -66,10 +66,10 @@ float Synth303::processLegacyLadder(float in, float ac, float res, int rateClass
     RkOnePole* st = ladderStage;
 
     const float x = static_cast<float>(in - res * ladderFeedbackSat * v * (resoTrim * 0.05 + 1.0));
-    const double s1 = st[0].process(x, c);
-    const double s2 = st[1].process(softClip(static_cast<float>(s1 * t)) / t, c);
-    const double s3 = st[2].process(softClip(static_cast<float>(s2 * t)) / t, c);
-    const double s4 = st[3].process(softClip(static_cast<float>(s3 * t)) / t, c);
+    const double s1 = rkStep(st[0], x, c);
+    const double s2 = rkStep(st[1], softClipInline(static_cast<float>(s1 * t)) / t, c);
+    const double s3 = rkStep(st[2], softClipInline(static_cast<float>(s2 * t)) / t, c);
+    const double s4 = rkStep(st[3], softClipInline(static_cast<float>(s3 * t)) / t, c);
     ladderFeedbackSat = static_cast<float>(s4);
 
     // the linear chain's loop gain is held below the point where the loop would
@@ -77,10 +77,10 @@ float Synth303::processLegacyLadder(float in, float ac, float res, int rateClass
     const double loopLimit = LadderLoopLimit::limit(kLadderLoopLimit, c);
     const double linearIn = static_cast<double>(res) * v > loopLimit ? in - loopLimit * ladderFeedbackLin
                                                                      : in - res * ladderFeedbackLin * v;
-    const double t1 = st[4].process(linearIn, c);
-    const double t2 = st[5].process(t1, c);
-    const double t3 = st[6].process(t2, c);
-    const double t4 = st[7].process(t3, c);
+    const double t1 = rkStep(st[4], linearIn, c);
+    const double t2 = rkStep(st[5], t1, c);
+    const double t3 = rkStep(st[6], t2, c);
+    const double t4 = rkStep(st[7], t3, c);
     ladderFeedbackLin = t4;
 
     const double r2 = static_cast<double>(res) * res;

@@ -232,14 +232,17 @@ void Synth303::familyVcaAccentFollower(double g, double k, double fall, double r
 
 double Synth303::envelopeCoefficient(CachedCoefficient& cache, double rate, float rr)
 {
-    // 1 - (1 - rate)^rr, worked out again only when the rate or the ratio changes
-    if (rate != cache.key || rr != cache.key2)
-    {
-        cache.key = rate;
-        cache.key2 = rr;
-        cache.value = 1.0 - std::exp(rr * std::log(1.0 - rate));
-    }
-    return cache.value;
+    // 1 - (1 - rate)^rr, worked out again only for a rate or ratio not seen in
+    // the last two calls
+    for (int e = 0; e < 2; ++e)
+        if (rate == cache.key[e] && rr == cache.key2[e])
+            return cache.value[e];
+    const int e = cache.next;
+    cache.next = 1 - e;
+    cache.key[e] = rate;
+    cache.key2[e] = rr;
+    cache.value[e] = 1.0 - std::exp(rr * std::log(1.0 - rate));
+    return cache.value[e];
 }
 
 void Synth303::clearLadderStates()

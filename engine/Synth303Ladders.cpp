@@ -6,31 +6,12 @@
 #include "Synth303.h"
 
 #include "EngineFamilyMath.h"
-#include "SoftClip.h"
 
 #include <algorithm>
 #include <cmath>
 
 using namespace enginefamily;
 
-namespace
-{
-// The RK4 step of RkOnePole::process written out so that the eight stages inline;
-// same operations in the same order, so the same results.
-inline double rkStage(RkOnePole& s, double input, double c)
-{
-    const double target = input + s.dither;
-    s.dither = -s.dither;
-    const double y = s.state;
-    const double k1 = (target - y) * c;
-    const double k2 = (target - (y + k1 / 2.0)) * c;
-    const double k3 = (target - (y + k2 / 2.0)) * c;
-    const double k4 = (target - (y + k3)) * c;
-    s.state = y + (k1 + 2.0 * k2 + 2.0 * k3 + k4) / 6.0;
-    return s.state;
-}
-
-} // namespace
 
 void Synth303::updateScaledLadderFront(float bIn, float res, float rr, bool twoSat)
 {
@@ -59,7 +40,11 @@ void Synth303::updateScaledLadderFront(float bIn, float res, float rr, bool twoS
     const float h = static_cast<float>((1.0 - g) * base + g);
     const double bd = b;
     fe.w = LadderGainTable::lookup(kLadderGainTable, LadderGainTable::kFeedbackCurve, h * b * 256.0f) * vcfFeedback * ((1.0 - 2.0 * bd) * 1.05 + 2.0 * bd);
-    r = r + static_cast<float>(std::pow(1.0 - bd, 16.0)) * 0.3f;
+    // (1 - b)^16 and b^5 as products of squares
+    const double m2 = (1.0 - bd) * (1.0 - bd);
+    const double m4 = m2 * m2;
+    const double m8 = m4 * m4;
+    r = r + static_cast<float>(m8 * m8) * 0.3f;
     fe.res = r;
     const double rd = r;
 
@@ -79,8 +64,13 @@ void Synth303::updateScaledLadderFront(float bIn, float res, float rr, bool twoS
                                             + (0.75 * bd + 0.25) * 0.8 * (1.0 - rd));
         fe.saturationGain = std::min(1.2f, std::max(0.6f, static_cast<float>(2.3 * bd + 0.01)));
     }
-    fe.outputCoefficient = poleCoefficient(0.9, rr);
-    fe.boost = 1.0 + 0.5 * rd * std::pow(bd, 5.0);
+    if (rr != fe.outputRr)
+    {
+        fe.outputRr = rr;
+        fe.outputCoefficient = poleCoefficient(0.9, rr);
+    }
+    const double bb = bd * bd;
+    fe.boost = 1.0 + 0.5 * rd * (bb * bb * bd);
     // the linear chain's loop gain, held below the point where its loop would grow
     // without bound (full resonance at low rates); the saturating chain is bounded
     // by its clips
@@ -99,16 +89,16 @@ float Synth303::processLadderTwoSat(float in, float b, float res, float rr)
     RkOnePole* st = ladderStage;
 
     const float x = static_cast<float>(in - r * ladderFeedbackSat * w * (resoTrim * 0.05 + 1.0));
-    const double s1 = rkStage(st[0], x, c);
-    const double s2 = rkStage(st[1], softClip(static_cast<float>(0.6 * s1)) / 0.6, c);
-    const double s3 = rkStage(st[2], softClip(static_cast<float>(0.6 * s2)) / 0.6, c);
-    const double s4 = rkStage(st[3], s3, c);
+    const double s1 = rkStep(st[0], x, c);
+    const double s2 = rkStep(st[1], softClipInline(static_cast<float>(0.6 * s1)) / 0.6, c);
+    const double s3 = rkStep(st[2], softClipInline(static_cast<float>(0.6 * s2)) / 0.6, c);
+    const double s4 = rkStep(st[3], s3, c);
     ladderFeedbackSat = static_cast<float>(s4);
 
-    const double t1 = rkStage(st[4], fe.linearLimited ? in - fe.linearGain * ladderFeedbackLin : in - r * ladderFeedbackLin * w, c);
-    const double t2 = rkStage(st[5], t1, c);
-    const double t3 = rkStage(st[6], t2, c);
-    const double t4 = rkStage(st[7], t3, c);
+    const double t1 = rkStep(st[4], fe.linearLimited ? in - fe.linearGain * ladderFeedbackLin : in - r * ladderFeedbackLin * w, c);
+    const double t2 = rkStep(st[5], t1, c);
+    const double t3 = rkStep(st[6], t2, c);
+    const double t4 = rkStep(st[7], t3, c);
     ladderFeedbackLin = t4;
 
     const double bd = fe.bUsed;
@@ -130,16 +120,16 @@ float Synth303::processLadderThreeSatScaled(float in, float b, float res, float 
     RkOnePole* st = ladderStage;
 
     const float x = static_cast<float>(in - r * ladderFeedbackSat * w * (resoTrim * 0.05 + 1.0));
-    const double s1 = rkStage(st[0], x, c);
-    const double s2 = rkStage(st[1], softClip(static_cast<float>(t * s1)) / t, c);
-    const double s3 = rkStage(st[2], softClip(static_cast<float>(t * s2)) / t, c);
-    const double s4 = rkStage(st[3], softClip(static_cast<float>(t * s3)) / t, c);
+    const double s1 = rkStep(st[0], x, c);
+    const double s2 = rkStep(st[1], softClipInline(static_cast<float>(t * s1)) / t, c);
+    const double s3 = rkStep(st[2], softClipInline(static_cast<float>(t * s2)) / t, c);
+    const double s4 = rkStep(st[3], softClipInline(static_cast<float>(t * s3)) / t, c);
     ladderFeedbackSat = static_cast<float>(s4);
 
-    const double t1 = rkStage(st[4], fe.linearLimited ? in - fe.linearGain * ladderFeedbackLin : in - r * ladderFeedbackLin * w, c);
-    const double t2 = rkStage(st[5], t1, c);
-    const double t3 = rkStage(st[6], t2, c);
-    const double t4 = rkStage(st[7], t3, c);
+    const double t1 = rkStep(st[4], fe.linearLimited ? in - fe.linearGain * ladderFeedbackLin : in - r * ladderFeedbackLin * w, c);
+    const double t2 = rkStep(st[5], t1, c);
+    const double t3 = rkStep(st[6], t2, c);
+    const double t4 = rkStep(st[7], t3, c);
     ladderFeedbackLin = t4;
 
     const double bd = fe.bUsed;

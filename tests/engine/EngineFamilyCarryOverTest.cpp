@@ -56,7 +56,9 @@ TEST(EngineFamilyCarryOver, LadderStateIsSharedLegacyStatesAreNot)
         const auto rc = render(*c, next, 400);
         EXPECT_NE(ra, rb) << "engine " << next << " takes over the ladder";
         if (next != 0)
+        {
             EXPECT_EQ(ra, rc) << "engine " << next << " does not read engine 0's states";
+        }
     }
 }
 

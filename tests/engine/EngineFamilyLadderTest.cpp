@@ -135,7 +135,8 @@ float referenceTwoSat(Synth303& s, float in, float b, float res, float rr)
     const float h = static_cast<float>((1.0 - g) * (rr < 0.62f ? 0.6 : 0.64) + g);
     const double w = LadderGainTable::lookup(s.kLadderGainTable, LadderGainTable::kFeedbackCurve, h * b * 256.0f)
                      * s.vcfFeedback * ((1 - 2.0 * b) * 1.05 + 2.0 * b);
-    res = res + static_cast<float>(std::pow(1.0 - b, 16.0)) * 0.3f;
+    const double m2 = (1.0 - b) * (1.0 - b), m4 = m2 * m2, m8 = m4 * m4;   // (1 - b)^16 by squaring
+    res = res + static_cast<float>(m8 * m8) * 0.3f;
     const double bd = b, r = res;
     const double b2 = bd * bd, b3 = b2 * bd, b4 = b2 * b2;   // b^3 and b^4 as products of b^2
     const double E = 23.599592 * b3 - 8.332024 * b4 - 20.239756 * b2 + 8.029783 * bd + 0.19710253;
@@ -158,7 +159,8 @@ float referenceTwoSat(Synth303& s, float in, float b, float res, float rr)
     RkOnePole& q = s.ladderOutputGain;
     q.state += (1.0 - std::exp(rr * std::log(0.9))) * (2.0 * H + q.dither - q.state);
     q.dither = -q.dither;
-    return static_cast<float>((1 + 0.5 * r * std::pow(bd, 5.0)) * static_cast<float>((L * (1 - r * r) + r * r * S) * q.state));
+    const double b5 = b2 * b2 * bd;
+    return static_cast<float>((1 + 0.5 * r * b5) * static_cast<float>((L * (1 - r * r) + r * r * S) * q.state));
 }
 } // namespace
 
