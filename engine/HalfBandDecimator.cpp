@@ -29,10 +29,14 @@ void HalfBandDecimator::reset()
 
 double HalfBandDecimator::process(double x)
 {
-    // only the odd taps and the centre tap are non-zero
+    // the taps summed in order k = 0..32; only the odd taps and the centre tap are
+    // non-zero, and skipping the zero ones leaves every partial sum as it is
     const double* h = history + position;
-    double sum = kCoefficients[16] * h[16];
-    for (int k = 1; k < kTaps; k += 2)
+    double sum = 0.0;
+    for (int k = 1; k < 16; k += 2)
+        sum += kCoefficients[k] * h[k];
+    sum += kCoefficients[16] * h[16];
+    for (int k = 17; k < kTaps; k += 2)
         sum += kCoefficients[k] * h[k];
     if (position == 0)
     {

@@ -14,10 +14,6 @@ void writeName(int pitch, int octave, char out[4])
     int pitchClass = pitch % 12;
     if (pitchClass < 0)
         pitchClass += 12;
-    if (octave < 0)
-        octave = 0;
-    if (octave > 9)
-        octave = 9;
     out[0] = kNoteNames[pitchClass * 2];
     out[1] = kNoteNames[pitchClass * 2 + 1];
     out[2] = static_cast<char>('0' + octave);
@@ -37,5 +33,11 @@ void PatternStep::noteName(const PatternStep& step, char out[4])
 
 void PatternStep::pitchName(const PatternStep& step, char out[4])
 {
-    writeName(step.pitch, (step.pitch + 36) / 12, out);
+    // only this name holds its octave digit within 0..9
+    int octave = (step.pitch + 36) / 12;
+    if (octave < 0)
+        octave = 0;
+    if (octave > 9)
+        octave = 9;
+    writeName(step.pitch, octave, out);
 }

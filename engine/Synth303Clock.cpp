@@ -177,10 +177,9 @@ void Synth303::setPlayedNotePitch(int note)
 
 void Synth303::recordPlayedNote(int note, int velocity, bool clearSlide)
 {
+    // the step at the cursor mod length; the cursor itself moves on from where it was
     Pattern& pattern = getCurrentPattern();
-    const int length = pattern.getPlayLength();
-    editCursor = wrapIndex(editCursor, length);
-    PatternStep& step = pattern.steps[editCursor];
+    PatternStep& step = pattern.steps[wrapIndex(editCursor, pattern.getPlayLength())];
 
     int pitch = note - 36;
     uint8_t flags = static_cast<uint8_t>(step.flags & ~(kStepUp | kStepDown | kStepAccent));
@@ -210,7 +209,8 @@ void Synth303::recordPlayedNote(int note, int velocity, bool clearSlide)
 void Synth303::advanceRecordCursors()
 {
     const int length = getCurrentPattern().getPlayLength();
-    editCursor = editCursor + 1 > length - 1 ? 0 : editCursor + 1;
+    // a cursor left beyond a shortened pattern comes back to 0
+    editCursor = editCursor + 1 > length - 1 || editCursor < 0 ? 0 : editCursor + 1;
     recordCursor = recordCursor + 1 > length - 1 || recordCursor < 0 ? 0 : recordCursor + 1;
 }
 
@@ -260,11 +260,12 @@ void Synth303::legatoNote(int note, int velocity)
     {
         Pattern& pattern = getCurrentPattern();
         const int length = pattern.getPlayLength();
+        const int written = wrapIndex(editCursor, length);
         recordPlayedNote(note, velocity, false);
-        const int previous = editCursor == 0 ? length - 1 : editCursor - 1;
+        const int previous = written == 0 ? length - 1 : written - 1;
         pattern.steps[previous].flags |= kStepSlide;
-        pattern.steps[editCursor].flags =
-            static_cast<uint8_t>((pattern.steps[editCursor].flags & ~kStepSlide) | kStepGate);
+        pattern.steps[written].flags =
+            static_cast<uint8_t>((pattern.steps[written].flags & ~kStepSlide) | kStepGate);
         advanceRecordCursors();
     }
     lastNote = note;

@@ -122,6 +122,27 @@ TEST(HalfBandDecimatorBlock, LongRunsMatchTheDirectSum)
     }
 }
 
+TEST(HalfBandDecimatorBlock, SumsTheTapsInOrder)
+{
+    // the output is tap[0] h[0] + tap[1] h[1] + ... + tap[32] h[32], added in that
+    // order; any other order rounds differently on many samples
+    HalfBandDecimator d;
+    double h[33] = {};
+    uint32_t seed = 11;
+    for (int n = 0; n < 5000; ++n)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const double x = static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
+        double expected = 0.0;
+        for (int k = 0; k < 33; ++k)
+            expected += HalfBandDecimator::kCoefficients[k] * h[k];
+        ASSERT_EQ(d.process(x), expected) << n;
+        for (int k = 32; k > 0; --k)
+            h[k] = h[k - 1];
+        h[0] = x;
+    }
+}
+
 TEST(SoftClipBlock, Points)
 {
     struct Case

@@ -186,13 +186,14 @@ TEST(NoteInput, RecordingCursorsWrapAndStayInThePattern)
     EXPECT_EQ(voice->editCursor, 0);
     EXPECT_EQ(voice->recordCursor, 0);
 
-    // a cursor left beyond a shortened pattern records at cursor mod length
+    // a cursor left beyond a shortened pattern records at cursor mod length (6 mod 4
+    // = 2) and then moves on from 6: 7 is past length - 1 = 3, so it becomes 0
     voice->noteHeld = 0;
     voice->editCursor = 6;
     voice->noteOn(52, 90);
     EXPECT_EQ(p.steps[2].pitch, 16);
     EXPECT_EQ(p.steps[6].pitch, 0);
-    EXPECT_EQ(voice->editCursor, 3);
+    EXPECT_EQ(voice->editCursor, 0);
     voice->noteHeld = 0;
     voice->editCursor = -5;   // -5 mod 4 -> 3
     voice->noteOn(53, 90);
@@ -224,4 +225,55 @@ TEST(NoteInput, EditCursorTempoAndAllNotesOff)
     EXPECT_EQ(voice->noteHeld, 0);
     EXPECT_EQ(voice->gateOn, 0);
     EXPECT_EQ(voice->slideIn, 0);
+}
+
+TEST(NoteInput, RecordingCursorMovesOnFromWhereItWas)
+{
+    // Written step = cursor mod length; the cursor then goes to cursor + 1, or to 0
+    // when that is past length - 1. Legato: the step before the written one slides.
+    struct Case
+    {
+        int length;
+        int cursor;
+        bool legato;
+        int written;
+        int slideStep;   // -1: none
+        int cursorAfter;
+    };
+    const Case cases[] = {
+        {8, 2, false, 2, -1, 3},
+        {8, 7, false, 7, -1, 0},
+        {8, 12, false, 4, -1, 0},   // 12 mod 8 = 4; 13 > 7 -> 0 (not 5)
+        {4, 63, false, 3, -1, 0},   // 63 mod 4 = 3
+        {8, 12, true, 4, 3, 0},
+        {8, 8, true, 0, 7, 0},      // 8 mod 8 = 0: the step before it is 7
+        {8, 5, true, 5, 4, 6},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.length << " " << c.cursor << " " << c.legato);
+        auto voice = std::make_unique<Synth303>();
+        Pattern& p = voice->patternBank[0];
+        p.setLength(c.length);
+        for (PatternStep& step : p.steps)
+            step.flags = 0;
+        if (c.legato)
+            voice->noteOn(40, 90);   // the held note, recorded with step recording off
+        voice->stepRecord = 1;
+        voice->editCursor = c.cursor;
+        voice->recordCursor = 0;
+        voice->noteOn(43, 90);       // pitch 7
+        for (int k = 0; k < Pattern::kMaxSteps; ++k)
+        {
+            int flags = 0;
+            if (k == c.written)
+                flags = kStepGate;
+            if (k == c.slideStep)
+                flags |= kStepSlide;
+            EXPECT_EQ(p.steps[k].flags, flags) << k;
+        }
+        EXPECT_EQ(p.steps[c.written].pitch, 7);
+        EXPECT_EQ(voice->editCursor, c.cursorAfter);
+        EXPECT_EQ(voice->recordCursor, 1);
+    }
 }

@@ -383,6 +383,12 @@ TEST(PatternStepNames, NoteAndPitchNames)
     EXPECT_EQ(name(11, kStepUp), "B-4");
     EXPECT_EQ(name(36, kStepUp | kStepDown), "C-6");
     EXPECT_EQ(name(9, 0), "A-3");
+    // the note name's octave digit is not limited: pitch 127 up is class 7 (G-),
+    // octave 3 + 10 + 1 = 14, '0' + 14 = '>'; pitch -128 down is class 4 (E-),
+    // octave 3 + floor(-10.67) - 1 = 3 - 11 - 1 = -9, '0' - 9 = '\''
+    EXPECT_EQ(name(127, kStepUp), "G->");
+    EXPECT_EQ(name(-128, kStepDown), "E-'");
+    EXPECT_EQ(name(84, 0), "C-:");   // 3 + 7 = 10
     // pitchName: octave (pitch + 36) / 12 in 0..9, flags ignored
     EXPECT_EQ(name(0, kStepUp, true), "C-3");
     EXPECT_EQ(name(-36, 0, true), "C-0");
