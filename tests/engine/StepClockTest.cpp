@@ -151,6 +151,26 @@ std::vector<ClockCase> clockCases()
           G(7632, 0), V(7632, 36, 0), V(7632, 38, 0),
           T(10177), G(10177, 1), V(10177, 40, 99),
           G(17809, 0), V(17809, 40, 0)}},
+        // shuffle 127 at 120 BPM: step 1 waits 5512 samples and starts at 5513 + 5512
+        // = 11025, the tick on which the phase passes the end of step 1; step 2 starts
+        // on the next tick with its own trigger, so the odd note has only its trigger
+        // sample; the gate then ends at step 2's half-step point (13781)
+        {"shuffle127at120", 120.0, 16, 127, false, {}, 100, 14000,
+         {T(0), G(0, 1), V(0, 36, 99), G(2756, 0), V(2756, 36, 0),
+          T(11025), G(11025, 1), V(11025, 36, 99),
+          T(11026),
+          G(13781, 0), V(13781, 36, 0)}},
+        // gated step 3 (no accent) slides into gated step 4 (accent): one trigger at
+        // step 3, step 4 carries its own accent (127) while step 3's note stays at 99;
+        // the gate stays open until step 4 passes half a step: 4.5 x 5088.46 = 22898.08
+        {"slideIntoOwnAccent", 130.0, 8, 0, false,
+         {{0, kG}, {0, kG}, {0, kG}, {3, kG | kStepSlide}, {5, kG | kStepAccent}}, 100, 23000,
+         {T(0), G(0, 1), V(0, 36, 99), G(2544, 0), V(2544, 36, 0),
+          T(5089), G(5089, 1), V(5089, 36, 99), G(7632, 0), V(7632, 36, 0),
+          T(10177), G(10177, 1), V(10177, 36, 99), G(12721, 0), V(12721, 36, 0),
+          T(15266), G(15266, 1), V(15266, 39, 99),
+          V(20354, 41, 127),
+          G(22898, 0), V(22898, 39, 0), V(22898, 41, 0)}},
         // notes: 0+36 = 36 accented; 1+12+36 = 49; 3-12+36 = 27; 12+12-12+36 = 48;
         // threshold 80 publishes unaccented notes with 79
         {"accentsAndOctaves", 130.0, 4, 0, false,
