@@ -2,6 +2,7 @@
 // (single-note changes, bulk dumps, octave tunings) applied from hand-made SysEx messages.
 #include <gtest/gtest.h>
 
+#include "AllocationCounter.h"
 #include "MtsClient.h"
 
 #include <algorithm>
@@ -35,10 +36,10 @@ protected:
 std::vector<uint8_t> bulkDump(int shift, const char* name, bool withBank = false)
 {
     std::vector<uint8_t> m { 0xF0, 0x7E, 0x00, 0x08 };
+    m.reserve(420);
+    m.push_back(withBank ? 0x04 : 0x01);
     if (withBank)
-        m.insert(m.end(), { 0x04, 0x00 });
-    else
-        m.push_back(0x01);
+        m.push_back(0x00);   // bank
     m.push_back(0x00);   // program
     char padded[16];
     std::memset(padded, ' ', sizeof padded);
@@ -47,7 +48,9 @@ std::vector<uint8_t> bulkDump(int shift, const char* name, bool withBank = false
     for (int n = 0; n < 128; ++n)
     {
         const int semitone = std::min(127, n + shift);
-        m.insert(m.end(), { static_cast<uint8_t>(semitone), 0x00, 0x00 });
+        m.push_back(static_cast<uint8_t>(semitone));
+        m.push_back(0x00);
+        m.push_back(0x00);
     }
     m.push_back(0x00);   // checksum
     m.push_back(0xF7);
@@ -158,4 +161,18 @@ TEST_F(MtsClientTest, MalformedAndForeignMessagesChangeNothing)
     expectUnchangedEqualTemperament();
     EXPECT_FALSE(client.parseMidiData(nullptr, 10));
     EXPECT_STREQ(client.getScaleName(), "12-TET");
+}
+
+TEST_F(MtsClientTest, AudioThreadCallsDoNotAllocate)
+{
+    const auto dump = bulkDump(2, "NoAlloc");
+    const std::vector<uint8_t> single { 0xF0, 0x7F, 0x7F, 0x08, 0x02, 0x00, 0x01, 0x45, 0x45, 0x40, 0x00, 0xF7 };
+    AllocationScope scope;
+    double sum = 0.0;
+    for (int n = 0; n < 128; ++n)
+        sum += client.noteFrequency(n, n & 15);
+    EXPECT_TRUE(client.parseMidiData(dump.data(), static_cast<int>(dump.size())));
+    EXPECT_TRUE(client.parseMidiData(single.data(), static_cast<int>(single.size())));
+    EXPECT_EQ(scope.allocations(), 0u);
+    EXPECT_GT(sum, 0.0);
 }
