@@ -117,9 +117,6 @@ TEST_F(Vst3HostTest, MonoAndStereoOutputWithoutInput)
 
 TEST_F(Vst3HostTest, MidiNoteProducesSound)
 {
-#if ! ZEL3X_HAVE_BLOCK_PROCESSING
-    GTEST_SKIP() << "the block processing is not built yet";
-#endif
     auto instance = createInstance();
     ASSERT_NE(instance, nullptr);
     instance->enableAllBuses();
@@ -148,9 +145,6 @@ TEST_F(Vst3HostTest, MidiNoteProducesSound)
 
 TEST_F(Vst3HostTest, StateRoundTripsThroughTheHost)
 {
-#if ! ZEL3X_HAVE_PLUGIN_STATE
-    GTEST_SKIP() << "the plug-in state is not built yet";
-#endif
     auto source = createInstance();
     ASSERT_NE(source, nullptr);
     const float values[21] = { 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 1.0f, 0.15f, 0.25f, 0.35f, 1.0f,
