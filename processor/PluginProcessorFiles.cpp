@@ -117,12 +117,9 @@ bool PluginProcessor::readParamFile(const juce::String& path)
 
 void PluginProcessor::importRbsFile(const juce::String& path)
 {
-    std::vector<char> bytes;
-    if (! filebytes::readFile(utf8(path), bytes))
-        return;
     auto records = std::make_unique<patternimports::RbsRecords>();
-    if (patternimports::readRbsData(bytes.data(), bytes.size(), *records) == 0)
-        return;
+    if (patternimports::readRbsFile(utf8(path).c_str(), *records) == 0)
+        return;   // no "303 " unit: nothing changes
     if (PatternLock == 0)
     {
         float knobs[7];

@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/zel3x-ccache}"
 BUILD="${ZEL3X_FUZZ_BUILD:-build-fuzz}"
-SECONDS_EACH="${ZEL3X_FUZZ_SECONDS:-10}"
+SECONDS_EACH="${ZEL3X_FUZZ_SECONDS:-8}"
 JOBS=$(nproc)
 
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,5 +1,6 @@
 #include "PatternImports.h"
 
+#include "FileBytes.h"
 #include "TextScanner.h"
 
 #include <cstring>
@@ -390,6 +391,15 @@ int readRbsData(const char* data, size_t size, RbsRecords& records)
     if (data == nullptr)
         return 0;
     return readRbsChunks(reinterpret_cast<const uint8_t*>(data), size, 0, size, records, 0);
+}
+
+int readRbsFile(const char* path, RbsRecords& records)
+{
+    records.count = 0;
+    std::vector<char> bytes;
+    if (path == nullptr || ! filebytes::readFile(path, bytes))
+        return 0;
+    return readRbsData(bytes.data(), bytes.size(), records);
 }
 
 void rbsKnobValues(const RbsRecords& records, float knobs[7])

@@ -40,6 +40,9 @@ struct RbsRecords
 };
 // Walks the chunks of data[position .. end) and stores "303 " records; returns the count.
 int readRbsChunks(const uint8_t* data, size_t size, size_t position, size_t end, RbsRecords& records, int depth = 0);
+// Opens a song file and walks its chunks from offset 0 to the file's size; returns the number
+// of "303 " records stored (0 when the file cannot be read).
+int readRbsFile(const char* path, RbsRecords& records);
 // Reads a whole song file image; returns the number of "303 " records stored.
 int readRbsData(const char* data, size_t size, RbsRecords& records);
 // The knob values of record 0: Tuning, Cutoff, Resonance, Envmod, Decay, Accent (0..1), then

@@ -293,15 +293,12 @@ int parseParamText(const char* data, size_t size, ParamEntry entries[kParamFileE
     return count;
 }
 
-namespace
-{
-void appendRepatchValue(std::string& out, const char* property, float value)
+void writeRepatchValue(const char* property, float value, std::string& out)
 {
     appendFormat(out, "            <Value property=\"%s\"  type=\"number\" >\r\n", property);
     appendFormat(out, "                %f\r\n", static_cast<double>(value));
     out += "            </Value>\r\n";
 }
-} // namespace
 
 std::string writeRepatchText(const Pattern& pattern, const PatternHeaderValues* values)
 {
@@ -322,16 +319,16 @@ std::string writeRepatchText(const Pattern& pattern, const PatternHeaderValues* 
             { kHeaderWaveform, "waveform" } };
         for (const auto& entry : sound)
             if (values->isSet[entry.key] == 1)
-                appendRepatchValue(out, entry.property, values->value[entry.key]);
+                writeRepatchValue(entry.property, values->value[entry.key], out);
     }
 
     const int length = lengthOf(pattern);
-    appendRepatchValue(out, "dpatternlength", static_cast<float>(length));
+    writeRepatchValue("dpatternlength", static_cast<float>(length), out);
     char name[32];
     for (int i = 0; i < length; ++i)
     {
         std::snprintf(name, sizeof(name), "dpitch%d", i);
-        appendRepatchValue(out, name, static_cast<float>(pattern.steps[i].pitch));
+        writeRepatchValue(name, static_cast<float>(pattern.steps[i].pitch), out);
     }
     static const struct { const char* format; uint8_t flag; } flagGroups[] = {
         { "ddown%d", kStepDown }, { "dup%d", kStepUp }, { "dslide%d", kStepSlide },
@@ -341,7 +338,7 @@ std::string writeRepatchText(const Pattern& pattern, const PatternHeaderValues* 
         for (int i = 0; i < length; ++i)
         {
             std::snprintf(name, sizeof(name), group.format, i);
-            appendRepatchValue(out, name, (pattern.steps[i].flags & group.flag) ? 1.0f : 0.0f);
+            writeRepatchValue(name, (pattern.steps[i].flags & group.flag) ? 1.0f : 0.0f, out);
         }
     }
 

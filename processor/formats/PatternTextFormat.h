@@ -50,6 +50,10 @@ int parseParamText(const char* data, size_t size, ParamEntry entries[kParamFileE
 // The Reason "JukeboxPatch" document of a pattern and, when given, its sound values.
 std::string writeRepatchText(const Pattern& pattern, const PatternHeaderValues* values);
 
+// One value element of the patch document: the "Value" start tag with the property name and
+// type "number", the value with six decimals, the end tag.
+void writeRepatchValue(const char* property, float value, std::string& out);
+
 // The product identifier written into the patch document.
 extern const char* const kRepatchProductId;
 }

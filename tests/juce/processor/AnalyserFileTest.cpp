@@ -9,12 +9,11 @@
 namespace
 {
 // A 16-bit mono WAV file of a square wave: period samples per cycle, low half first.
-juce::File writeSquareWav(const juce::File& file, int samples, int period, float level, double rate)
+juce::File writeSquare(juce::AudioFormat& format, const juce::File& file, int samples, int period, float level, double rate)
 {
     file.deleteFile();
-    juce::WavAudioFormat wav;
     std::unique_ptr<juce::FileOutputStream> stream(file.createOutputStream());
-    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), rate, 1, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer(format.createWriterFor(stream.get(), rate, 1, 16, {}, 0));
     EXPECT_NE(writer, nullptr);
     stream.release();
     juce::AudioBuffer<float> buffer(1, samples);
@@ -22,6 +21,12 @@ juce::File writeSquareWav(const juce::File& file, int samples, int period, float
         buffer.setSample(0, i, (i % period) < period / 2 ? -level : level);
     writer->writeFromAudioSampleBuffer(buffer, 0, samples);
     return file;
+}
+
+juce::File writeSquareWav(const juce::File& file, int samples, int period, float level, double rate)
+{
+    juce::WavAudioFormat wav;
+    return writeSquare(wav, file, samples, period, level, rate);
 }
 } // namespace
 
@@ -61,10 +66,18 @@ TEST(AnalyserFile, LoadsIntoTheFixedBufferAndTranscribes)
     EXPECT_EQ(p->analyserFileLength, PluginProcessor::kBufferLength);
     EXPECT_EQ(p->analyserFileBuffer.getReadPointer(0), bufferBefore);
 
+    // AIFF files come through the same readers.
+    juce::AiffAudioFormat aiff;
+    const juce::File aif = writeSquare(aiff, folder.getChildFile("square.aif"), 3000, 300, 0.5f, 22050.0);
+    p->loadAnalyserAudioFile(aif.getFullPathName());
+    EXPECT_EQ(p->analyserFileLength, 3000);
+    EXPECT_DOUBLE_EQ(p->analyserFileRate, 22050.0);
+    EXPECT_NEAR(p->analyserFileBuffer.getSample(0, 150), 0.5f, 1e-3f);
+
     // A file no reader accepts: length 0, nothing else.
     folder.getChildFile("noise.wav").replaceWithText("not audio");
     p->loadAnalyserAudioFile(folder.getChildFile("noise.wav").getFullPathName());
     EXPECT_EQ(p->analyserFileLength, 0);
-    EXPECT_DOUBLE_EQ(p->analyserFileRate, 44100.0);
+    EXPECT_DOUBLE_EQ(p->analyserFileRate, 22050.0);
     folder.deleteRecursively();
 }
