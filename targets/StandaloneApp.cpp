@@ -1,5 +1,5 @@
 // The standalone program: the framework's plug-in window hosting one instance on the
-// computer's audio and MIDI devices, with 44,100 Hz and 512-sample blocks preferred, no input
+// computer's audio and MIDI devices (every MIDI input is opened), with 44,100 Hz and 512-sample blocks preferred, no input
 // and one or two output channels. A quit request (window close, the desktop's quit or
 // SIGTERM / SIGINT) saves the plug-in state under "filterState" before the program ends.
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -50,7 +50,8 @@ public:
         mainWindow = std::make_unique<juce::StandaloneFilterWindow>(
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
-            appProperties.getUserSettings(), false, juce::String(), &setup, layouts);
+            appProperties.getUserSettings(), false, juce::String(), &setup, layouts,
+            true /* open every MIDI input that appears */);
         mainWindow->setVisible(true);
 
         std::signal(SIGTERM, onQuitSignal);
