@@ -154,6 +154,28 @@ TEST(PluginState, FullyVariedStateRoundTripsByteForByte)
         EXPECT_EQ(b->parameterObjects[i]->getValue(), a->parameterObjects[i]->getValue()) << i;
 }
 
+TEST(PluginState, RestoreLeavesTheSequencerAndFlagsAndHandsTheTuningToTheVoice)
+{
+    auto a = makeProcessor();
+    varyEverything(*a, 3);
+    const juce::MemoryBlock block = stateOf(*a);
+
+    auto b = makeProcessor();
+    b->getSynth()->running = 1;
+    b->patternChanged = 0;
+    restore(*b, block);
+    EXPECT_EQ(b->getSynth()->running, 1);
+    EXPECT_EQ(b->patternChanged, 0);
+    for (int i = 0; i < 128; ++i)
+        EXPECT_DOUBLE_EQ(b->getSynth()->altPitchTable[i], a->TuningTable[i]);
+
+    // Without a "TuningTable" element the processor's own table still reaches the voice.
+    auto c = makeProcessor();
+    c->TuningTable[69] = 432.0;
+    restoreText(*c, "<ZEL3PLUGINSETTINGS/>");
+    EXPECT_DOUBLE_EQ(c->getSynth()->altPitchTable[69], 432.0);
+}
+
 TEST(PluginState, WrittenDocumentOrder)
 {
     auto p = makeProcessor();
