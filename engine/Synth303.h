@@ -484,6 +484,12 @@ public:
     void readFamilyTargets(float targets[kMirrorCount]) const;
     void moveMirrors(const float targets[kMirrorCount], double step, double offset);
     int probeSlot(int i) const;
+    // Engines 1, 6 and 8 count probeIndex up without a reset; it stops at INT_MAX.
+    void advanceProbeIndex()
+    {
+        if (probeIndex < 2147483647)
+            ++probeIndex;
+    }
     void writeProbeSetB(int i, const float values[kProbeChannels]);
     void finishProbeCall(int count);
     double tuningFactor(float tuningMirror);

@@ -256,7 +256,7 @@ void Synth303::renderLegacyVoice(bool flutter, float* out, int count)
             }
         }
         else
-            ++probeIndex;
+            advanceProbeIndex();
         out[i] += static_cast<float>(2.5 * h);
     }
     finishProbeCall(count);

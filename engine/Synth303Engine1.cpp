@@ -139,7 +139,7 @@ void Synth303::renderOversampledBasic(float* out, int count)
         bassBoostSmoothed += (knob[kKnobBassBoost] - bassBoostSmoothed) * 0.005;
 
         if (running != 0)
-            ++probeIndex;
+            advanceProbeIndex();
         trigger = 0;
     }
     finishProbeCall(count);

@@ -135,7 +135,7 @@ void Synth303::renderOversampledLite(float* out, int count)
 
         moveMirrors(targets, 0.005, 0.0);
         if (running != 0)
-            ++probeIndex;
+            advanceProbeIndex();
         trigger = 0;
     }
     finishProbeCall(count);

@@ -282,3 +282,18 @@ TEST(EngineFamily, SleepingEngineWritesItsSilence)
             ASSERT_EQ(v, expected) << "engine " << engine;
     }
 }
+
+// Engines 1, 6 and 8 count the probe index up by one per sample and never reset
+// it: the count stops at the largest int instead of overflowing.
+TEST(EngineFamily, ProbeIndexCountSaturates)
+{
+    for (int engine : {1, 6, 8})
+    {
+        auto s = std::make_unique<Synth303>();
+        s->start();
+        s->probeIndex = std::numeric_limits<int>::max() - 2;
+        std::vector<float> out(10, 0.0f);
+        s->renderEngine(engine, out.data(), 10);
+        EXPECT_EQ(s->probeIndex, std::numeric_limits<int>::max()) << "engine " << engine;
+    }
+}
