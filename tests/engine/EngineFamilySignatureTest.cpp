@@ -427,3 +427,22 @@ TEST(EngineFamilySignature, EngineFourTriggerClearsTheLadderOnlyWithoutNoise)
         EXPECT_EQ(std::fabs(s->ladderStage[7].state) < 0.3, noise == 0) << "noise " << noise;
     }
 }
+
+// The saved accent charge of engines 6 and 7 decays by 0.999975 per 44.1 kHz
+// sample at every rate: after 0.4 s (17640 samples at 44.1 kHz, and before engine
+// 7's sleep at 88200 samples even at 192 kHz) 0.999975^17640
+// = exp(17640 x -2.50003e-5) = 0.643389. (A factor of 0.999975 x rr per sample would grow without bound below
+// 44.1 kHz and collapse above it.)
+TEST(EngineFamilySignature, SavedChargeDecayFollowsTime)
+{
+    for (int engine : {6, 7})
+        for (double sr : {22050.0, 32000.0, 44100.0, 48000.0, 96000.0, 192000.0})
+        {
+            auto s = quietVoice(sr);
+            s->savedCharge = 1.0f;
+            const int n = static_cast<int>(sr * 0.4);
+            std::vector<float> out(static_cast<size_t>(n), 0.0f);
+            renderBlocks(*s, engine, out.data(), n, 512, sr);
+            EXPECT_NEAR(s->savedCharge, 0.643389, 5e-4) << "engine " << engine << " at " << sr;
+        }
+}
