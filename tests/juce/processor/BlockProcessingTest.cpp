@@ -399,3 +399,28 @@ TEST(RealTime, ProcessBlockAllocatesNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+// An engine change from the message thread resets the voice only at the next block's start.
+TEST(EngineChange, TakesEffectAtTheNextBlockStart)
+{
+    ProcessorRig rig(512);
+    PluginProcessor& p = rig.proc();
+    Synth303& v = rig.voice();
+    rig.run(512);
+    v.stepSampleCounter = 12345;   // stopped: only a reset changes it
+    p.setEmulationEngine(7);
+    EXPECT_EQ(v.stepSampleCounter, 12345);
+    rig.run(512);
+    EXPECT_EQ(v.stepSampleCounter, Synth303::kCounterIdle);
+
+    // The same index again: no reset.
+    v.stepSampleCounter = 12345;
+    p.setEmulationEngine(7);
+    rig.run(512);
+    EXPECT_EQ(v.stepSampleCounter, 12345);
+}
+
+} // namespace
