@@ -297,3 +297,31 @@ TEST(EngineFamily, ProbeIndexCountSaturates)
         EXPECT_EQ(s->probeIndex, std::numeric_limits<int>::max()) << "engine " << engine;
     }
 }
+
+// Asleep, engines 3 and 7 freeze their voice (nothing is cleared); the next gate
+// continues from the frozen states.
+TEST(EngineFamily, SleepFreezesTheVoice)
+{
+    for (int engine : {3, 7})
+    {
+        auto s = std::make_unique<Synth303>();
+        holdOnePitch(*s, 12);
+        s->start();
+        std::vector<float> out(88200 + 3000);
+        renderBlocks(*s, engine, out.data(), 3000, 512, 44100.0);
+        s->setRunning(0);
+        renderBlocks(*s, engine, out.data(), 88200, 1000, 44100.0);
+        const double stage = s->ladderStage[0].state;
+        const double env = s->mainEnvelope.state;
+        const float phase = s->vcoPhase;
+        renderBlocks(*s, engine, out.data(), 5000, 1000, 44100.0);
+        EXPECT_EQ(s->ladderStage[0].state, stage) << "engine " << engine;
+        EXPECT_EQ(s->mainEnvelope.state, env) << "engine " << engine;
+        EXPECT_EQ(s->vcoPhase, phase) << "engine " << engine;
+        // a played note wakes it: the gate opens and the voice moves on from there
+        s->noteOn(48, 100);
+        renderBlocks(*s, engine, out.data(), 1000, 500, 44100.0);
+        EXPECT_NE(s->vcoPhase, phase) << "engine " << engine;
+        EXPECT_GT(peakOf(std::vector<float>(out.begin(), out.begin() + 1000)), 1e-3) << "engine " << engine;
+    }
+}
