@@ -42,6 +42,13 @@ inline double onePoleNonNegative(RkOnePole& s, double x, double k)
     return s.state;
 }
 
+// level^e of the accent stages; level is 0 on every unaccented step, where the
+// power is exactly 0 for the positive exponents used, without calling pow.
+inline double accentPower(double level, double e)
+{
+    return level == 0.0 ? 0.0 : std::pow(level, e);
+}
+
 // Period key truncation that stays defined for huge, infinite or NaN products
 // (the wavetable lookups hold keys within 0..22049 anyway).
 inline int truncateKey(double product)

@@ -82,7 +82,7 @@ void Synth303::renderOversampledBasic(float* out, int count)
 
         // accent
         const double level = familyAccentLevel(accentMirror);
-        const double p = std::pow(level, shapeF != 0.0f ? 0.75 : (1.0 - co) * 1.2 + co * 0.8);
+        const double p = accentPower(level, shapeF != 0.0f ? 0.75 : (1.0 - co) * 1.2 + co * 0.8);
         familyAccentFollower(level, accentMirror, k999757);
         if (accentCarried != 0)
             gateTime.state = 0.0;

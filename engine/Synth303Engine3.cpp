@@ -167,9 +167,9 @@ void Synth303::renderCircuit(bool engine7, float* out, int count)
             const double level = familyAccentLevel(accentMirror);
             double p;
             if (engine7)
-                p = std::pow(level, shapeF != 0.0f ? 0.7 : 0.8);
+                p = accentPower(level, shapeF != 0.0f ? 0.7 : 0.8);
             else
-                p = std::pow(level, shapeF != 0.0f ? 0.75 : (1.0 - co) * 1.2 + co * 0.8);
+                p = accentPower(level, shapeF != 0.0f ? 0.75 : (1.0 - co) * 1.2 + co * 0.8);
             familyAccentFollower(level, accentMirror, k999757);
             if (accentCarried != 0)
                 gateTime.state = 0.0;

@@ -125,7 +125,7 @@ void Synth303::renderDefects(float* out, int count)
 
         // accent
         const double level = familyAccentLevel(accentMirror);
-        const double p = std::pow(level, vca != 0.0 ? 0.75 : 0.8);
+        const double p = accentPower(level, vca != 0.0 ? 0.75 : 0.8);
         familyAccentFollower(level, accentMirror, k999757);
         if (accentCarried != 0)
             gateTime.state = 0.0;

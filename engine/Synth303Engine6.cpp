@@ -85,7 +85,7 @@ void Synth303::renderOversampledLite(float* out, int count)
         }
 
         const double level = familyAccentLevel(accentMirror);
-        const double p = std::pow(level, shapeF != 0.0f ? 0.7 : 0.8);
+        const double p = accentPower(level, shapeF != 0.0f ? 0.7 : 0.8);
         familyAccentFollower(level, accentMirror, k999757);
         if (accentCarried != 0)
             gateTime.state = 0.0;
