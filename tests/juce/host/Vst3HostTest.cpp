@@ -113,6 +113,31 @@ TEST_F(Vst3HostTest, MonoAndStereoOutputWithoutInput)
     EXPECT_EQ(instance->getTotalNumInputChannels(), 0);
     EXPECT_GE(instance->getTotalNumOutputChannels(), 1);
     EXPECT_LE(instance->getTotalNumOutputChannels(), 2);
+
+    juce::AudioProcessor::BusesLayout mono;
+    mono.outputBuses.add(juce::AudioChannelSet::mono());
+    EXPECT_TRUE(instance->setBusesLayout(mono));
+    EXPECT_EQ(instance->getTotalNumOutputChannels(), 1);
+
+    juce::AudioProcessor::BusesLayout stereo;
+    stereo.outputBuses.add(juce::AudioChannelSet::stereo());
+    EXPECT_TRUE(instance->setBusesLayout(stereo));
+    EXPECT_EQ(instance->getTotalNumOutputChannels(), 2);
+
+    // With two channels the second carries a copy of the first.
+    instance->prepareToPlay(44100.0, 256);
+    juce::AudioBuffer<float> buffer(2, 256);
+    for (int block = 0; block < 20; ++block)
+    {
+        juce::MidiBuffer midi;
+        if (block == 0)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 48, static_cast<juce::uint8>(100)), 0);
+        buffer.clear();
+        instance->processBlock(buffer, midi);
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(buffer.getSample(1, i), buffer.getSample(0, i)) << block << ":" << i;
+    }
+    instance->releaseResources();
 }
 
 TEST_F(Vst3HostTest, MidiNoteProducesSound)
