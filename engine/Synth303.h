@@ -319,7 +319,7 @@ public:
     void renderEngine(int engine, float* out, int count);
     void beginProbeBlock();
 
-    // The render functions by name (Part of the engine table of the processor).
+    // The render functions of the engine table, by name.
     void renderLegacy(float* out, int count);            // engine 0, adds to out
     void renderLegacyNoFlutter(float* out, int count);   // engine 8, adds to out
     void renderOversampledBasic(float* out, int count);  // engine 1
