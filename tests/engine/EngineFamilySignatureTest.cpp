@@ -446,3 +446,29 @@ TEST(EngineFamilySignature, SavedChargeDecayFollowsTime)
             EXPECT_NEAR(s->savedCharge, 0.643389, 5e-4) << "engine " << engine << " at " << sr;
         }
 }
+
+// Engine 6 switches to its second cutoff map (up to 2 x 1.4 = 2.8) from 88.2 kHz
+// on, and its first map divides by half the rate, so at 32 kHz it passes 1 too:
+// coefficients the rate-scaled ladder holds just below 1. The voice stays finite.
+TEST(EngineFamilySignature, EngineSixCutoffMapsAboveOneStayFinite)
+{
+    for (double sr : {32000.0, 88200.0, 176400.0})
+    {
+        auto s = quietVoice(sr);
+        s->vcoMode = 1;
+        s->knob[Synth303::kKnobCutoff] = 1.0f;
+        s->knob[Synth303::kKnobEnvmod] = 1.0f;
+        s->knob[Synth303::kKnobResonance] = 1.0f;
+        s->knob[Synth303::kKnobAccent] = 1.0f;
+        s->knobMirror[Synth303::kMirrorCutoff] = 1.0f;
+        s->knobMirror[Synth303::kMirrorEnvmod] = 1.0f;
+        s->knobMirror[Synth303::kMirrorResonance] = 1.0f;
+        busyPattern(*s);
+        s->start();
+        std::vector<float> out(static_cast<size_t>(sr * 0.2));
+        renderBlocks(*s, 6, out.data(), static_cast<int>(out.size()), 512, sr);
+        ASSERT_TRUE(allFinite(out)) << sr;
+        EXPECT_GT(peakOf(out), 1e-3) << sr;
+        EXPECT_LT(peakOf(out), 100.0) << sr;
+    }
+}
