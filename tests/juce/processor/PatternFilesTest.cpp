@@ -202,3 +202,40 @@ TEST(TuningAndMapFiles, LoadSaveAndFailures)
     EXPECT_EQ(q->MidiKeyMap[1], 3);
     EXPECT_FALSE(q->writeMidiMapFile(scratch.path("no/folder/x.map")));
 }
+
+TEST(MidiFileExport, FrameworkReaderAcceptsTheFile)
+{
+    Scratch scratch;
+    auto p = std::make_unique<PluginProcessor>();
+    Pattern& pattern = p->getSynth()->getCurrentPattern();
+    pattern.header = 4;
+    const uint8_t flags[4] = { kStepGate | kStepAccent | kStepSlide, kStepGate, 0, kStepGate | kStepUp };
+    for (int i = 0; i < 4; ++i)
+    {
+        pattern.steps[i].pitch = static_cast<int8_t>(i * 3);
+        pattern.steps[i].flags = flags[i];
+    }
+    ASSERT_TRUE(p->getSynth()->exportPatternMidiFile(scratch.path("p.mid").toRawUTF8()));
+
+    juce::FileInputStream in(scratch.folder.getChildFile("p.mid"));
+    juce::MidiFile file;
+    ASSERT_TRUE(file.readFrom(in));
+    EXPECT_EQ(file.getTimeFormat(), 96);
+    ASSERT_EQ(file.getNumTracks(), 1);
+    const juce::MidiMessageSequence& track = *file.getTrack(0);
+    // on 36 (127) @0, on 39 (127) @24, off 36 @36, off 39 @36, on 57 (99) @72, off 57 @84, end.
+    ASSERT_EQ(track.getNumEvents(), 7);
+    const struct { double tick; bool on; int note; int velocity; } expected[] = {
+        { 0, true, 36, 127 }, { 24, true, 39, 127 }, { 36, false, 36, 127 }, { 36, false, 39, 127 },
+        { 72, true, 57, 99 }, { 84, false, 57, 99 } };
+    for (int i = 0; i < 6; ++i)
+    {
+        const juce::MidiMessage& m = track.getEventPointer(i)->message;
+        EXPECT_DOUBLE_EQ(m.getTimeStamp(), expected[i].tick) << i;
+        EXPECT_EQ(m.isNoteOn(), expected[i].on) << i;
+        EXPECT_EQ(m.getNoteNumber(), expected[i].note) << i;
+        EXPECT_EQ(m.getVelocity(), expected[i].velocity) << i;
+        EXPECT_EQ(m.getChannel(), 1) << i;
+    }
+    EXPECT_TRUE(track.getEventPointer(6)->message.isEndOfTrackMetaEvent());
+}
