@@ -453,6 +453,9 @@ public:
     CachedCoefficient defectsHighpassRate;
     float cachedTuningMirror = -1.0f;
     double cachedTuningFactor = 1.0;
+    double legacyTuning[2] = {-1.0, -1.0};
+    float legacyTuningPower[2] = {0.0f, 0.0f};
+    int legacyTuningNext = 0;
     double cachedVcaEnv = -1.0;
     float cachedVcaShape = 0.0f;
     double cachedCircuitResonance = -1.0;

@@ -211,7 +211,16 @@ void Synth303::renderLegacyVoice(bool flutter, float* out, int count)
                 rk(legacyGlide, noteHz, kG);
             else
                 legacyGlide.state = noteHz;
-            const float freq = static_cast<float>(static_cast<float>(std::exp2(2.0 * tS - 1.0)) * legacyGlide.state);
+            // the smoothed tuning settles into two alternating values (its dither):
+            // two cached powers
+            if (tS != legacyTuning[0] && tS != legacyTuning[1])
+            {
+                legacyTuningNext = 1 - legacyTuningNext;
+                legacyTuning[legacyTuningNext] = tS;
+                legacyTuningPower[legacyTuningNext] = static_cast<float>(std::exp2(2.0 * tS - 1.0));
+            }
+            const float tuningPower = tS == legacyTuning[0] ? legacyTuningPower[0] : legacyTuningPower[1];
+            const float freq = static_cast<float>(tuningPower * legacyGlide.state);
             const float inc = freq / static_cast<float>(sr);
             const float osc = oscillatorLegacy(flutter, inc, waveform, rateClass) * vcoGain;
 

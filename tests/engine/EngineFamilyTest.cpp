@@ -325,3 +325,55 @@ TEST(EngineFamily, SleepFreezesTheVoice)
         EXPECT_GT(peakOf(std::vector<float>(out.begin(), out.begin() + 1000)), 1e-3) << "engine " << engine;
     }
 }
+
+namespace
+{
+// Forgets every worked-out coefficient the family engines keep between samples.
+void forgetCachedCoefficients(Synth303& s)
+{
+    s.scaledLadderFront.valid = false;
+    s.scaledLadderFront.outputRr = -1.0f;
+    s.circuitCoefficients.rr = -1.0f;
+    for (Synth303::CachedCoefficient* c : {&s.envelopeRate, &s.envelope2Rate, &s.defectsHighpassRate})
+        *c = Synth303::CachedCoefficient();
+    s.cachedTuningMirror = -1.0f;
+    s.cachedVcaEnv = -1.0;
+    s.cachedCircuitResonance = -1.0;
+    s.legacyTuning[0] = s.legacyTuning[1] = -1.0;
+}
+} // namespace
+
+// The coefficient caches change no sample: one voice renders in blocks, its twin
+// one sample per call with every cache forgotten before each call. (The knob
+// mirrors have settled first, so that the few values an engine reads once per
+// call are the same in both.)
+TEST(EngineFamily, CachedCoefficientsChangeNoSample)
+{
+    for (int engine : {0, 1, 3, 4, 5, 6, 7, 8})
+    {
+        auto a = std::make_unique<Synth303>();
+        auto b = std::make_unique<Synth303>();
+        for (Synth303* s : {a.get(), b.get()})
+        {
+            busyPattern(*s);
+            s->vcoMode = engine == 3 || engine == 7 ? 1000 : 1;
+            s->knob[Synth303::kKnobWaveform] = 1.0f;
+            s->knob[Synth303::kKnobResonance] = 0.6f;
+            s->knob[Synth303::kKnobAccent] = 0.9f;
+            s->knob[Synth303::kKnobHighpass] = 0.3f;
+            s->vcaNoise = 1;
+            std::vector<float> warm(30000);
+            renderBlocks(*s, engine, warm.data(), 30000, 512, 44100.0);
+            s->start();
+        }
+        std::vector<float> blocks(6000), single(6000);
+        renderBlocks(*a, engine, blocks.data(), 6000, 512, 44100.0);
+        for (int i = 0; i < 6000; ++i)
+        {
+            forgetCachedCoefficients(*b);
+            renderBlocks(*b, engine, single.data() + i, 1, 1, 44100.0);
+        }
+        for (int i = 0; i < 6000; ++i)
+            ASSERT_EQ(blocks[i], single[i]) << "engine " << engine << " sample " << i;
+    }
+}
