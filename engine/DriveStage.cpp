@@ -66,7 +66,7 @@ void DriveStage::process(float* samples, int count)
 
             if (mode == kModeFoldback)
             {
-                const float f = static_cast<float>(((1.0f - v) * 0.1f + v) * 10.0f);
+                const float f = static_cast<float>(((1.0f - v) * 0.1 + v) * 10.0);
                 const float pole = static_cast<float>((1.0f - v * 0.5f) * 0.5f);
                 if (pole != foldPole)
                 {
@@ -84,13 +84,13 @@ void DriveStage::process(float* samples, int count)
             }
             else
             {
-                const float g = static_cast<float>((1.0f - v) * 0.05f + v * 100.0f);
+                const float g = static_cast<float>((1.0f - v) * 0.05 + v * 100.0);
                 const float in = o;    // both sub-samples start from the high-passed input
                 for (int sub = 0; sub < 2; ++sub)
                 {
                     const float s = smootherStep(smoother, in, saturateK);
                     const float c = softClip(s * g);
-                    o = static_cast<float>(c * 2.0f * (8.0f * v + 1.0f) / g) * D + (1.0f - D) * o;
+                    o = static_cast<float>(c * 2.0 * (8.0 * v + 1.0) / g) * D + (1.0f - D) * o;
                     if (sub == 0)
                         first = o;
                 }

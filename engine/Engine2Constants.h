@@ -1,12 +1,13 @@
 #pragma once
 
 // Coefficients of the default engine that depend only on the sample rate (and a
-// few block targets). renderSingleRate works them out when the rate changes and
+// few block targets and the envelope times). renderSingleRate works them out when the rate changes and
 // then reuses them, so every sample sees exactly the value it would compute itself.
 struct Engine2Constants
 {
     double sampleRate = -1.0;     // rate the values below belong to; -1 = not yet worked out
     float rateRatio = 0.0f;
+    float envelopeTimes[3] = {0.0f, 0.0f, 0.0f};   // circuit constants 6..8 the decays were worked from
 
     double slide = 0.0;           // az = 1 - ln 10 / (0.0553 sample rate)
     double couplingA = 0.0;       // 1 - 0.98^rr

@@ -10,10 +10,18 @@ namespace
 constexpr double kLn10 = 2.302585092994046;
 constexpr double kPi = 3.14159265358979323846;
 
-// 1 - p^rr: a pole given per 44.1 kHz sample, carried over to the running rate
+// 1 - p^rr: a pole given per 44.1 kHz sample, carried over to the running rate;
+// the power is evaluated as exp(rr ln p)
 inline double poleCoefficient(double pole, float rr)
 {
-    return rr == 1.0f ? 1.0 - pole : 1.0 - std::pow(pole, static_cast<double>(rr));
+    return 1.0 - std::exp(static_cast<double>(rr) * std::log(pole));
+}
+
+// a smoothed knob value moves 0.005 of the way to its target (worked in double,
+// kept as a float)
+inline void moveToward(float& value, float target)
+{
+    value = static_cast<float>(value + (target - value) * 0.005);
 }
 
 // y := y + k (x + d - y), then the dither flips
@@ -73,11 +81,14 @@ void Synth303::renderSingleRate(float* out, int count)
         return;
 
     Engine2Constants& kc = engine2Constants;
-    if (kc.sampleRate != sr || kc.rateRatio != rr)
+    if (kc.sampleRate != sr || kc.rateRatio != rr || kc.envelopeTimes[0] != circuitConstants[6]
+        || kc.envelopeTimes[1] != circuitConstants[7] || kc.envelopeTimes[2] != circuitConstants[8])
     {
         kc = Engine2Constants();
         kc.sampleRate = sr;
         kc.rateRatio = rr;
+        for (int t = 0; t < 3; ++t)
+            kc.envelopeTimes[t] = circuitConstants[6 + t];
         kc.slide = 1.0 - kLn10 / (0.0553 * sr);
         kc.couplingA = poleCoefficient(0.98, rr);
         kc.couplingB = poleCoefficient(0.5, rr);
@@ -101,7 +112,6 @@ void Synth303::renderSingleRate(float* out, int count)
     const double decayRate = kc.decayShort * (1.0 - targetDecay) + kc.decayLong * targetDecay;
     const double az = kc.slide;
     const double rrd = rr;
-    const Pattern& pattern = getCurrentPattern();
     static const char* const kProbeNames[kProbeChannels] = {
         "audio", "gate", "bSlide", "bAccent", "bTrigger", "Env", "accent", "s_accent",
         "accent_sum", "vca_accent", "s_vca_accent2", "d24", "Accent CV", "N/A 13", "N/A 14", "N/A 15"};
@@ -159,7 +169,8 @@ void Synth303::renderSingleRate(float* out, int count)
             double deviation = 0.0;
             if (vcoVibrato)
             {
-                const uint8_t flags = pattern.steps[stepIndex & (Pattern::kMaxSteps - 1)].flags;
+                // the current pattern and its step, read afresh every sample
+                const uint8_t flags = getCurrentPattern().steps[stepIndex & (Pattern::kMaxSteps - 1)].flags;
                 if ((flags & kStepUp) && (flags & kStepDown))
                     deviation = 5.0;
             }
@@ -331,8 +342,8 @@ void Synth303::renderSingleRate(float* out, int count)
 
             // 14. accent
             float a = static_cast<float>(env * 2.3);
-            if (a > 1.15f)
-                a = (a - 1.15f) * 2.0f + 1.15f;
+            if (a > 1.15)
+                a = static_cast<float>((a - 1.15) * 2.0 + 1.15);
             float level = static_cast<float>(stepAccent) * a * accentMirror;
             if (level < 0.0f)
                 level = 0.0f;
@@ -399,15 +410,15 @@ void Synth303::renderSingleRate(float* out, int count)
             recording[j] = running != 0;
 
             // 18. knob smoothing
-            knobMirror[kMirrorTuning] += (targetTuning - knobMirror[kMirrorTuning]) * 0.005f;
-            knobMirror[kMirrorCutoff] += (targetCutoff - knobMirror[kMirrorCutoff]) * 0.005f;
-            knobMirror[kMirrorResonance] += (targetResonance - knobMirror[kMirrorResonance]) * 0.005f;
-            knobMirror[kMirrorEnvmod] += (targetEnvmod - knobMirror[kMirrorEnvmod]) * 0.005f;
-            knobMirror[kMirrorDecay] += (targetDecay - knobMirror[kMirrorDecay]) * 0.005f;
-            knobMirror[kMirrorAccent] += (targetAccent - knobMirror[kMirrorAccent]) * 0.005f;
-            knobMirror[kMirrorWaveform] += (targetWaveform - knobMirror[kMirrorWaveform]) * 0.005f;
-            knobMirror[kMirrorVolume] += (targetVolume - knobMirror[kMirrorVolume]) * 0.005f;
-            bassBoostSmoothed += (knob[kKnobBassBoost] - bassBoostSmoothed) * 0.005f;
+            moveToward(knobMirror[kMirrorTuning], targetTuning);
+            moveToward(knobMirror[kMirrorCutoff], targetCutoff);
+            moveToward(knobMirror[kMirrorResonance], targetResonance);
+            moveToward(knobMirror[kMirrorEnvmod], targetEnvmod);
+            moveToward(knobMirror[kMirrorDecay], targetDecay);
+            moveToward(knobMirror[kMirrorAccent], targetAccent);
+            moveToward(knobMirror[kMirrorWaveform], targetWaveform);
+            moveToward(knobMirror[kMirrorVolume], targetVolume);
+            moveToward(bassBoostSmoothed, knob[kKnobBassBoost]);
             for (int k = 0; k < kSmootherCount; ++k)
                 knobSmoothed[k] = static_cast<float>(onePole(knobSmoother[k], knob[kSmoothedKnob[k]], knobSmoothing));
 

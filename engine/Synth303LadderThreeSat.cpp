@@ -57,10 +57,10 @@ float Synth303::processLadderThreeSat(float input, float cutoffCv, float resonan
 {
     float res = resonance;
     const float g = cutoffAt(cutoffTable, cutoffCv);
-    float e = static_cast<float>(g * 1.4f) * rateRatio;
+    float e = static_cast<float>(g * 1.4) * rateRatio;
     if (sampleRate >= 96000.0)
     {
-        res = res * 1.025f;
+        res = static_cast<float>(res * 1.025);
         if (e > 0.999f)
             e = 0.999f;
     }
@@ -91,11 +91,10 @@ float Synth303::processLadderThreeSat(float input, float cutoffCv, float resonan
     // linear chain; its loop gain is held below the point where the loop would
     // grow without bound (the saturating chain needs no such limit: its clips
     // bound it)
-    double k = static_cast<double>(res) * v;
     const double kLimit = LadderLoopLimit::limit(kLadderLoopLimit, e);
-    if (k > kLimit)
-        k = kLimit;
-    const double l1 = rkStage(st[4], input - k * ladderFeedbackLin, c, halfC);
+    const double feedback = static_cast<double>(res) * v > kLimit ? kLimit * ladderFeedbackLin
+                                                                   : res * ladderFeedbackLin * v;
+    const double l1 = rkStage(st[4], input - feedback, c, halfC);
     const double l2 = rkStage(st[5], l1, c, halfC);
     const double l3 = rkStage(st[6], l2, c, halfC);
     const double l4 = rkStage(st[7], l3, c, halfC);

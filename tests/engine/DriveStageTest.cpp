@@ -51,19 +51,19 @@ struct ReferenceDrive
                 float sub[2];
                 if (mode == 0)
                 {
-                    const float g = (1.0f - v) * 0.05f + v * 100.0f;
+                    const float g = static_cast<float>((1.0f - v) * 0.05 + v * 100.0);
                     const float in = o;
                     for (float& r : sub)
                     {
                         const float s = smoother.process(in, 0.25f, static_cast<float>(ratio));
                         const float c = softClip(s * g);
-                        o = (c * 2.0f * (8.0f * v + 1.0f) / g) * D + (1.0f - D) * o;
+                        o = static_cast<float>(c * 2.0 * (8.0 * v + 1.0) / g) * D + (1.0f - D) * o;
                         r = o;
                     }
                 }
                 else
                 {
-                    const float f = ((1.0f - v) * 0.1f + v) * 10.0f;
+                    const float f = static_cast<float>(((1.0f - v) * 0.1 + v) * 10.0);
                     float s = o;
                     for (float& r : sub)
                     {
@@ -200,6 +200,47 @@ TEST(DriveStageFoldback, FirstSamplesThroughTheDecimator)
     // sample 1: the second call sees the previous second sub-sample at h[1]; every other
     // tap that holds a value is even (0)
     EXPECT_NEAR(x[1], -0.00188787839582 * second, 1e-9);
+}
+
+struct FoldbackCase
+{
+    float drive;
+};
+
+class DriveStageFoldbackFactor : public ::testing::TestWithParam<FoldbackCase> {};
+
+TEST_P(DriveStageFoldbackFactor, FactorIsTakenWithTheConstantsOneTenthAndTenThenRounded)
+{
+    // f = (float)(((1 - v) x 0.1 + v) x 10); D = 0.05 gives w = 0.5 and, with the decimator's
+    // history empty, the first output is 0.5 x o2 (o2 the second sub-sample's blend)
+    const float v = GetParam().drive;
+    DriveStage stage;
+    stage.mode = DriveStage::kModeFoldback;
+    stage.highpassTarget = 0.0f;
+    stage.distortTarget = stage.distortRamp = 0.05f;
+    stage.driveTarget = stage.driveRamp = v;
+    float x = 0.5f;
+    stage.process(&x, 1);
+
+    const float o = static_cast<float>(0.5 - (1.0 - std::exp(std::log(1.0 - kA0))) * (0.5 + 1e-5));
+    const float f = static_cast<float>(((1.0f - v) * 0.1 + v) * 10.0);
+    const float pole = static_cast<float>((1.0f - v * 0.5f) * 0.5f);
+    FloatSmoother sm;
+    const float s1 = sm.process(o, pole, 1.0f);
+    const float o1 = static_cast<float>(std::sin(static_cast<double>(f * s1)) * 0.05f * 0.7 + (1.0f - 0.05f) * o);
+    const float s2 = sm.process(s1, pole, 1.0f);
+    const float o2 = static_cast<float>(std::sin(static_cast<double>(f * s2)) * 0.05f * 0.7 + (1.0f - 0.05f) * o1);
+    EXPECT_EQ(x, static_cast<float>(0.5f * 0.0) + 0.5f * o2);
+}
+
+// 0.6 and 0.7 are drives where the float constants 0.1f and 10.0f would give another f
+INSTANTIATE_TEST_SUITE_P(Drives, DriveStageFoldbackFactor,
+                         ::testing::Values(FoldbackCase{0.6f}, FoldbackCase{0.7f}, FoldbackCase{0.0f}, FoldbackCase{1.0f}));
+
+TEST(DriveStageFoldbackFactorCases, SixAndSevenTenthsTellTheConstantsFromTheirFloatNeighbours)
+{
+    for (float v : {0.6f, 0.7f})
+        EXPECT_NE(static_cast<float>(((1.0f - v) * 0.1 + v) * 10.0), ((1.0f - v) * 0.1f + v) * 10.0f) << v;
 }
 
 struct DriveCase

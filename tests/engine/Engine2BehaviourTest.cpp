@@ -192,3 +192,91 @@ TEST(Engine2Allocation, TenSecondsOfVoiceAndDriveAllocateNothing)
     EXPECT_EQ(scope.allocations(), 0u);
     EXPECT_TRUE(std::isfinite(noise));
 }
+
+namespace
+{
+// One RK4 step of y' = k (target - y) from y (the RkOnePole rule), written out.
+double rk4Step(double y, double target, double k)
+{
+    const double k1 = (target - y) * k;
+    const double k2 = (target - (y + k1 / 2.0)) * k;
+    const double k3 = (target - (y + k2 / 2.0)) * k;
+    const double k4 = (target - (y + k3)) * k;
+    return y + (k1 + 2.0 * k2 + 2.0 * k3 + k4) / 6.0;
+}
+} // namespace
+
+struct TriggerCase
+{
+    double rate;
+    float decay;       // Decay target (unaccented step: the filter-modulation rate follows it)
+    double envBefore;  // Env, env2 and M before the trigger sample
+};
+
+class Engine2Trigger : public ::testing::TestWithParam<TriggerCase> {};
+
+TEST_P(Engine2Trigger, TheTriggerSampleSetsEnvAndEnv2ToOneAndStartsMFromOne)
+{
+    const TriggerCase c = GetParam();
+    auto synth = makeVoice(c.rate);
+    synth->patternBank[0].steps[0].flags = kStepGate;   // no accent
+    synth->knob[Synth303::kKnobDecay] = c.decay;
+    synth->mainEnvelope.state = c.envBefore;
+    synth->secondEnvelope.state = c.envBefore;
+    synth->filterModEnvelope.state = c.envBefore;
+    synth->start();
+    float out = 0.0f;
+    synth->renderSingleRate(&out, 1);
+    // stage 12 comes after the envelopes' own updates (stage 8): both end the sample at exactly 1
+    EXPECT_EQ(synth->mainEnvelope.state, 1.0);
+    EXPECT_EQ(synth->secondEnvelope.state, 1.0);
+    // stage 13 then takes one RK4 step from 1 toward the dither (+1e-5 on its first use) with
+    // k = ln 10 / (0.19 sr) (1 - Decay) + ln 10 / (2.6 sr) Decay, the times being the float slots
+    const double ln10 = std::log(10.0);
+    const double k = ln10 / (static_cast<double>(0.19f) * c.rate) * (1.0 - c.decay)
+                     + ln10 / (static_cast<double>(2.6f) * c.rate) * c.decay;
+    EXPECT_DOUBLE_EQ(synth->filterModEnvelope.state, rk4Step(1.0, 1e-5, k));
+    EXPECT_EQ(synth->probeBuffer[5][0], 1.0f);   // probe "Env"
+}
+
+INSTANTIATE_TEST_SUITE_P(RatesAndLevels, Engine2Trigger,
+                         ::testing::Values(TriggerCase{44100.0, 0.1f, 0.0}, TriggerCase{44100.0, 1.0f, 0.37},
+                                           TriggerCase{96000.0, 0.0f, 0.9}, TriggerCase{48000.0, 0.5f, 1.0}));
+
+struct MirrorCase
+{
+    float mirror;   // Resonance smoother state = the mirror at stage 2
+    float target;   // Resonance target
+};
+
+class Engine2MirrorSmoothing : public ::testing::TestWithParam<MirrorCase> {};
+
+TEST_P(Engine2MirrorSmoothing, StageEighteenMovesTheMirrorByTheConstantFiveThousandths)
+{
+    // mirror := mirror + (target - mirror) x 0.005, the constant 0.005 itself (not its float
+    // neighbour), the result kept as a float
+    const MirrorCase c = GetParam();
+    auto synth = makeVoice(44100);
+    synth->knobSmoother[Synth303::kSmoothResonance].state = c.mirror;
+    synth->knob[Synth303::kKnobResonance] = c.target;
+    synth->knobMirror[Synth303::kMirrorTuning] = c.mirror;
+    synth->knob[Synth303::kKnobTuning] = c.target;
+    float out = 0.0f;
+    synth->renderSingleRate(&out, 1);
+    const float expected = static_cast<float>(static_cast<double>(c.mirror)
+                                              + static_cast<double>(c.target - c.mirror) * 0.005);
+    EXPECT_EQ(synth->knobMirror[Synth303::kMirrorResonance], expected);
+    EXPECT_EQ(synth->knobMirror[Synth303::kMirrorTuning], expected);
+}
+
+// 0.05 -> 0.6: 0.05 + 0.55 x 0.005 = 0.05275, which rounds to a different float than the
+// same sum taken with the float constant 0.005f (0.0527499989)
+INSTANTIATE_TEST_SUITE_P(Values, Engine2MirrorSmoothing,
+                         ::testing::Values(MirrorCase{0.05f, 0.6f}, MirrorCase{0.5f, 1.0f}, MirrorCase{0.0f, 1.0f},
+                                           MirrorCase{0.9f, 0.123f}));
+
+TEST(Engine2MirrorSmoothing, TheFirstCaseTellsTheConstantFromItsFloatNeighbour)
+{
+    const float m = 0.05f, t = 0.6f;
+    EXPECT_NE(static_cast<float>(m + (t - m) * 0.005), m + (t - m) * 0.005f);
+}

@@ -235,10 +235,10 @@ struct ReferenceLadder
             const float f = position - static_cast<float>(i);
             g = v.cutoffTable[i] * (1.0f - f) + f * v.cutoffTable[i + 1];
         }
-        float e = static_cast<float>(g * 1.4f) * v.rateRatio;
+        float e = static_cast<float>(g * 1.4) * v.rateRatio;   // (float)(g x 1.4) x rr
         if (v.sampleRate >= 96000.0)
         {
-            res = res * 1.025f;
+            res = static_cast<float>(res * 1.025);
             e = std::min(e, 0.999f);
         }
         e = std::min(e, Synth303::kLadderMaxStageCoefficient);
@@ -253,9 +253,10 @@ struct ReferenceLadder
         const double s3 = stage[2].process(softClip(static_cast<float>(s2 * t)) / t, e);
         const double s4 = stage[3].process(softClip(static_cast<float>(s3 * t)) / t, e);
         fbSat = static_cast<float>(s4);
-        const double k = std::min(static_cast<double>(res) * fb,
-                                  LadderLoopLimit::limit(LadderLoopLimit::values(), e));
-        const double l1 = stage[4].process(in - k * fbLin, e);
+        // in - res x fbLin x v, in that order, unless the loop gain res x v is held at its limit
+        const double limit = LadderLoopLimit::limit(LadderLoopLimit::values(), e);
+        const double fed = static_cast<double>(res) * fb > limit ? limit * fbLin : res * fbLin * fb;
+        const double l1 = stage[4].process(in - fed, e);
         const double l2 = stage[5].process(l1, e);
         const double l3 = stage[6].process(l2, e);
         const double l4 = stage[7].process(l3, e);
