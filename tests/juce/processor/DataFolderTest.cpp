@@ -115,3 +115,13 @@ TEST_F(DataFolderTest, ProcessorUsesTheOverrideAndItsPatternFolder)
     EXPECT_EQ(std::string(processor.getDataFolder()), testDataFolder().getFullPathName().toStdString() + "/");
     EXPECT_FALSE(folder.exists());   // the folder is neither created nor tested
 }
+
+TEST(DataFolderPlatform, SettingsFilesAndDocumentsFolder)
+{
+    const auto sources = DataFolderLocator::platformSources();
+    EXPECT_EQ(sources.machineSettings.getFullPathName(), "/etc/xdg/Quarnix/ZEL3x/Settings.ini");
+    EXPECT_EQ(sources.userSettings,
+              juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                  .getChildFile("Quarnix/ZEL3x/Settings.ini"));
+    EXPECT_EQ(sources.documentsFolder, juce::File::getSpecialLocation(juce::File::userDocumentsDirectory));
+}
