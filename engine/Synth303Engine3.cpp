@@ -82,13 +82,14 @@ void Synth303::renderCircuit(bool engine7, float* out, int count)
             ++samplesSinceNote;
         const bool asleep = samplesSinceNote >= kSleepAfter;
 
-        double rMirror = knobMirror[kMirrorResonance];
-        if (engine7)
-            rMirror = std::min(1.0, std::max(0.0, rMirror));
         const double r = knobMirror[kMirrorResonance];
-        if (rMirror != cachedCircuitResonance)
+        // engine 7 limits the mirror to 0..1 for rp and vr; the cache key tells the
+        // engines apart (-r - 10 for engine 7)
+        const double key = engine7 ? -r - 10.0 : r;
+        if (key != cachedCircuitResonance)
         {
-            cachedCircuitResonance = rMirror;
+            const double rMirror = engine7 ? std::min(1.0, std::max(0.0, r)) : r;
+            cachedCircuitResonance = key;
             cachedRp = std::pow(rMirror, 1.4);
             cachedVr = std::pow(rMirror + 1e-4, 1.2);
             cachedResA = std::pow(static_cast<double>(knobMirror[kMirrorResonance]) + 1e-7, 0.2);
