@@ -48,7 +48,10 @@ void PluginProcessor::handleMidiData(const uint8_t* data, int size)
 
     if (status == 0xF0)
     {
-        // System exclusive: to the tuning client (MIDI Tuning Standard messages).
+        // System exclusive: its first data byte (the manufacturer id) is shown like any
+        // other, then the message goes to the tuning client (MIDI Tuning Standard messages).
+        if (size >= 2 && data[1] <= 0x7F)
+            lastMidiData1 = data[1];
         if (mtsClient != nullptr)
             mtsClient->parseMidiData(data, size);
         return;

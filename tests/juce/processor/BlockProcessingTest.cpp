@@ -86,6 +86,26 @@ TEST(MidiOutput, AccentsOctavesAndSlidesIntoTheSameNote)
     EXPECT_EQ(out[1].second, (std::vector<Bytes> { { 0, 0x90, 51, 127 } }));
 }
 
+// An accented note (pitch 3, octave up: note 51) followed by a rest: note-on with 127 at
+// the step's start (sample 0), note-off 0x80 51 0 when its gate closes (sample 2,756, as
+// for the plain note above), and nothing for the rest.
+TEST(MidiOutput, AccentedNoteOnAndItsNoteOff)
+{
+    ProcessorRig rig(1);
+    rig.proc().MidiOutput = 1;
+    Pattern& pattern = rig.voice().patternBank[3];
+    pattern.steps[0].pitch = 3;
+    pattern.steps[0].flags = kStepGate | kStepUp | kStepAccent;
+    pattern.steps[1].pitch = 0;
+    pattern.steps[1].flags = 0;
+    const auto out = collectOutput(rig, 5600, 1, { { 0, noteOn(3, 100) } });
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].first, 0);
+    EXPECT_EQ(out[0].second, (std::vector<Bytes> { { 0, 0x90, 51, 127 } }));
+    EXPECT_EQ(out[1].first, 2756);
+    EXPECT_EQ(out[1].second, (std::vector<Bytes> { { 0, 0x80, 51, 0 } }));
+}
+
 TEST(MidiOutput, OffSendsNothingAndTheFirstBlockSendsNoStrayNoteOffs)
 {
     ProcessorRig rig(512);
@@ -318,6 +338,113 @@ TEST_F(OutputStages, BassBoostRaisesLowFrequencies)
     for (size_t i = 2205; i < block.size(); ++i)
         peak = std::max(peak, std::fabs(block[i]));
     EXPECT_GT(peak, 0.2f);
+}
+
+// Treble Boost on a Nyquist-rate square of +-0.3 (Bass Boost 0.5, so y = x): the treble
+// low-pass (coefficient c2 = 1 - 0.5^k, k = 44100 / rate as a float) settles at
+// +-L with L = c2 / (2 - c2) x 0.3, after which the output is y + (y - L)(t - 0.5) x 2.
+//   44.1 kHz: c2 = 0.5, L = 0.1:                    t = 1 -> 0.5,      t = 0 -> 0.1
+//   48 kHz:   k = 0.91875, c2 = 0.4710329, L = 0.0924218: t = 1 -> 0.5075782, t = 0 -> 0.0924218
+TEST_F(OutputStages, TrebleBoostByTheRateScaledLowPass)
+{
+    struct Case { double rate; float treble; float high; };
+    const Case cases[] = {
+        { 44100.0, 1.0f, 0.5f },       { 44100.0, 0.0f, 0.1f },
+        { 48000.0, 1.0f, 0.5075782f }, { 48000.0, 0.0f, 0.0924218f },
+    };
+    for (const Case& c : cases)
+    {
+        ProcessorRig fresh;
+        fresh.setParameter(kParameterIndexVolume, 1.0f);
+        fresh.setParameter(kParameterIndexTrebleBoost, c.treble);
+        fresh.proc().handOverToVoice(0, 0, c.rate);
+        std::vector<float> square(300);
+        for (size_t i = 0; i < square.size(); ++i)
+            square[i] = (i % 2 == 0) ? 0.3f : -0.3f;
+        fresh.proc().applyOutputStages(square.data(), static_cast<int>(square.size()), c.rate);
+        EXPECT_NEAR(square[298], c.high, 1e-4) << c.rate << " " << c.treble;
+        EXPECT_NEAR(square[299], -c.high, 1e-4) << c.rate << " " << c.treble;
+    }
+
+    // Without the improved emulation the stage is skipped: the square passes at gain 1.
+    rig.setParameter(kParameterIndexTrebleBoost, 1.0f);
+    rig.proc().ImprovedEmulation = 0;
+    alternate(0.3f, -0.3f);
+    run();
+    EXPECT_NEAR(block[298], 0.3f, 1e-4);
+    EXPECT_NEAR(block[299], -0.3f, 1e-4);
+}
+
+// An EmulationEngine outside 0..8 (from "Config.ini" or a restored state) renders nothing:
+// with a running sequencer and every output stage active the voice stays silent, while the
+// analyser's file is still mixed in after the stages (file 0.1 0.2 0.3 0.4 at the output
+// rate, so sample i of each 32-sample block is entry i mod 4).
+TEST(BlockSizes, UnknownEngineRendersSilenceButPlaybackStillAdds)
+{
+    for (int engine : { 9, -1, 2147483647, -2147483647 - 1 })
+    {
+        ProcessorRig rig(32);
+        PluginProcessor& p = rig.proc();
+        p.EmulationEngine = engine;
+        p.ImprovedEmulation = 0;
+        rig.setParameter(kParameterIndexVolume, 1.0f);
+        for (int i = 0; i < 4; ++i)
+            p.analyserFileBuffer.setSample(0, i, 0.1f * static_cast<float>(i + 1));
+        p.analyserFileLength = 4;
+        p.analyserFileRate = 44100.0;
+        p.analyserPlayback = 1;
+        rig.run(32, { { 0, noteOn(0, 100) } });
+        ASSERT_EQ(rig.voice().running, 1);
+        for (int b = 0; b < 20; ++b)
+        {
+            rig.run(32);
+            for (int i = 0; i < 32; ++i)
+            {
+                const float expected = 0.1f * static_cast<float>(i % 4 + 1);
+                ASSERT_NEAR(rig.buffer.getSample(0, i), expected, 1e-6) << engine << " " << b << " " << i;
+                ASSERT_EQ(rig.buffer.getSample(1, i), rig.buffer.getSample(0, i)) << engine;
+            }
+        }
+    }
+}
+
+// The velocity byte of MIDI output is the low byte of the stored velocity, limited to 127;
+// note-on for a velocity above 0, note-off otherwise; only changed notes are sent.
+TEST(MidiOutput, VelocityByteIsTheLowByteLimitedTo127)
+{
+    ProcessorRig rig(32);
+    PluginProcessor& p = rig.proc();
+    Synth303& v = rig.voice();
+    struct Case { int note; int before; int velocity; std::vector<int> bytes; };
+    const Case cases[] = {
+        { 10, 0, 300, { 0, 0x90, 10, 44 } },      // 300 = 0x12C: low byte 0x2C
+        { 11, 0, 200, { 0, 0x90, 11, 127 } },     // 0xC8 -> 127
+        { 12, 0, 127, { 0, 0x90, 12, 127 } },
+        { 13, 0, 1, { 0, 0x90, 13, 1 } },
+        { 14, 99, 0, { 0, 0x80, 14, 0 } },
+        { 15, 99, -1, { 0, 0x80, 15, 127 } },     // not above 0: a note-off, low byte 0xFF -> 127
+        { 16, 99, 99, {} },                       // unchanged: nothing
+    };
+    for (const Case& c : cases)
+    {
+        std::fill(std::begin(v.midiOutVelocity), std::end(v.midiOutVelocity), 0);
+        std::fill(std::begin(p.midiOutNoteState), std::end(p.midiOutNoteState), 0);
+        v.midiOutVelocity[c.note] = c.velocity;
+        p.midiOutNoteState[c.note] = c.before;
+        rig.midi.clear();
+        p.writeMidiOutput(rig.midi);
+        const auto out = rig.lastOutput();
+        if (c.bytes.empty())
+        {
+            EXPECT_TRUE(out.empty()) << c.note;
+        }
+        else
+        {
+            ASSERT_EQ(out.size(), 1u) << c.note;
+            EXPECT_EQ(out[0], c.bytes) << c.note;
+        }
+        EXPECT_EQ(p.midiOutNoteState[c.note], c.velocity) << c.note;
+    }
 }
 
 // ---------------------------------------------------------------- analyser playback

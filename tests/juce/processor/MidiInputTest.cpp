@@ -165,6 +165,38 @@ TEST_F(MidiInput, MappedKeyRunsItsCommandOnEveryPress)
     EXPECT_EQ(v.lastNote, 40);
 }
 
+// A key map restored from a state or a map file may hold any int. A value of 0 or more is a
+// command: the key never selects or starts a pattern, and a value no command has does
+// nothing to the pattern. A negative value is no mapping: the key selects its pattern.
+TEST_F(MidiInput, MappedKeysOutsideTheCommandRangeDoNoHarm)
+{
+    current().steps[0].pitch = 3;
+    Pattern before;
+    before.copyFrom(current());
+    struct Case { int key; int command; };
+    const Case commands[] = { { 40, 5000 }, { 41, 2147483647 }, { 42, 100 } };
+    for (const Case& c : commands)
+    {
+        p.MidiKeyMap[c.key] = c.command;
+        p.patternChanged = 0;
+        send(noteOn(c.key, 100));
+        EXPECT_EQ(p.patternChanged, 1) << c.command;
+        EXPECT_EQ(v.currentPattern, 0) << c.command;
+        EXPECT_EQ(v.running, 0) << c.command;
+        EXPECT_EQ(p.heldVelocities[c.key], 0) << c.command;
+        send(noteOff(c.key));
+        EXPECT_EQ(v.running, 0) << c.command;
+        EXPECT_EQ(std::memcmp(&before, &current(), sizeof(Pattern)), 0) << c.command;
+    }
+
+    p.MidiKeyMap[43] = -2147483647 - 1;
+    send(noteOn(43, 100));
+    EXPECT_EQ(v.currentPattern, 43);
+    EXPECT_EQ(v.running, 1);
+    send(noteOff(43));
+    EXPECT_EQ(v.running, 0);
+}
+
 // ---------------------------------------------------------------- note play
 
 TEST_F(MidiInput, NoteModeLastNotePriorityWithGlide)
@@ -501,9 +533,20 @@ TEST_F(MidiInput, SystemExclusiveGoesToTheTuningClient)
     // A single-note tuning change (real time): note 69 to 70 semitones + 0 (about 466 Hz).
     const uint8_t message[] = { 0xF0, 0x7F, 0x7F, 0x08, 0x02, 0x00, 0x01, 69, 70, 0x00, 0x00, 0xF7 };
     const double before = p.mtsClient->ownFrequency(69);
+    p.lastMidiData1 = 5;
     p.handleMidiData(message, static_cast<int>(sizeof(message)));
     EXPECT_NEAR(before, 440.0, 1e-6);
     EXPECT_NEAR(p.mtsClient->ownFrequency(69), 440.0 * std::pow(2.0, 1.0 / 12.0), 0.01);
+    EXPECT_EQ(p.midiActivity, 0);
+    // Its first data byte (the universal real-time id 0x7F) is the last data byte shown.
+    EXPECT_EQ(p.lastMidiData1, 0x7F);
+
+    // Without a tuning client the message is ignored, but its first data byte still shows.
+    v.mtsClient = nullptr;
+    p.mtsClient.reset();
+    const uint8_t other[] = { 0xF0, 0x43, 0x10, 0x4C, 0xF7 };
+    p.handleMidiData(other, static_cast<int>(sizeof(other)));
+    EXPECT_EQ(p.lastMidiData1, 0x43);
     EXPECT_EQ(p.midiActivity, 0);
 }
 
