@@ -138,3 +138,48 @@ TEST(AnalysisBuffer, ZeroAfterNegativeCountsAsCrossing)
     // ln(44100/300 / 8.175799) * 12 / ln 2 = 50.02 -> 50
     EXPECT_EQ(notes[0], 50);
 }
+
+TEST(AnalysisBuffer, StepAfterSlideCandidateTakesTheExtremePeriod)
+{
+    // Two steps of 8000 samples. Step 0 is a square of period 400 up to its end (a slide
+    // candidate) or silence. Step 1 glides:
+    //  rising: period 300 for 3000 samples, then 400: crossings 8150 + 300j (j 0..9), then
+    //    11200 + 400j (j 0..11); periods 9 x 300, 350, 11 x 400. First < last: the largest,
+    //    400, gives note 45. The mean path keeps 8 x 300 and 10 x 400 (each within 10 of the
+    //    one before): 6400 / 18 = 355.56, note 47.08 -> 47.
+    //  falling: period 400 for 4000 samples, then 300: periods 9 x 400, 350, 12 x 300. First >
+    //    last: the smallest, 300, gives note 50 (50.02). The mean keeps 8 x 400 and 11 x 300:
+    //    6500 / 19 = 342.1, note 47.75 -> 47.
+    struct Case { const char* name; bool slideBefore; bool rising; int note; };
+    const Case cases[] = {
+        { "rising after a slide candidate", true, true, 45 },
+        { "rising after silence", false, true, 47 },
+        { "falling after a slide candidate", true, false, 50 },
+        { "falling after silence", false, false, 47 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AnalysisBuffer b(16000, 44100);
+        if (c.slideBefore)
+            writeSquare(b, 0, 8000, 400, 0.3f);
+        if (c.rising)
+        {
+            writeSquare(b, 8000, 3000, 300, 0.3f);
+            writeSquare(b, 11000, 5000, 400, 0.3f);
+        }
+        else
+        {
+            writeSquare(b, 8000, 4000, 400, 0.3f);
+            writeSquare(b, 12000, 4000, 300, 0.3f);
+        }
+        int notes[2], gates[2], accents[2], slides[2];
+        ASSERT_TRUE(b.analyse(notes, gates, accents, slides, 2));
+        EXPECT_EQ(gates[0], c.slideBefore ? 1 : 0);
+        EXPECT_EQ(slides[0], c.slideBefore ? 1 : 0);
+        EXPECT_EQ(gates[1], 1);
+        EXPECT_EQ(notes[1], c.note);
+        EXPECT_EQ(slides[1], 1);    // step 1 sounds in its own last quarter
+        EXPECT_EQ(accents[1], 0);   // 0.3 is not above 0.5
+    }
+}

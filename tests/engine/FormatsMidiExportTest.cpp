@@ -136,3 +136,28 @@ TEST(MidiExport, WritesTheFile)
     EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), smf({ 0x00, 0x90, 36, 99, 0x0C, 0x80, 36, 99 }));
     EXPECT_FALSE(track.write(folder.file("no/such/folder/one.mid")));
 }
+
+TEST(MidiExport, SixteenTripletStepsEvery32Ticks)
+{
+    // Half a step is 16 ticks: note-on at 32 i, note-off at 32 i + 16, velocity 99.
+    Pattern p = patternOf(16, {}, true);
+    for (int i = 0; i < 16; ++i)
+    {
+        p.steps[i].pitch = static_cast<int8_t>(i);
+        p.steps[i].flags = G;
+    }
+    Bytes events;
+    for (int i = 0; i < 16; ++i)
+    {
+        const uint8_t note = static_cast<uint8_t>(36 + i);
+        for (uint8_t b : { uint8_t(i == 0 ? 0x00 : 0x10), uint8_t(0x90), note, uint8_t(99),
+                           uint8_t(0x10), uint8_t(0x80), note, uint8_t(99) })
+            events.push_back(b);
+    }
+    Bytes expected = { 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 0x60, 'M', 'T', 'r', 'k',
+                       0, 0, 0, 16 * 8 + 4 };
+    expected.insert(expected.end(), events.begin(), events.end());
+    for (uint8_t b : { 0x00, 0xFF, 0x2F, 0x00 })
+        expected.push_back(b);
+    EXPECT_EQ(exportOf(p), expected);
+}

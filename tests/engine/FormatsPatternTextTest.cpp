@@ -311,3 +311,30 @@ TEST(ReasonPatch, TwoStepDocument)
     EXPECT_EQ(plain.find("cutoff"), std::string::npos);
     EXPECT_NE(plain.find("dpatternlength"), std::string::npos);
 }
+
+TEST(PatternTextFile, OlderStepLineTable)
+{
+    // Name pair k is note k; octave "3" is the note itself, below sets down, above sets up,
+    // "5" adds 12 and "6" adds 24; gate, slide and accent come from each character's lowest bit.
+    struct Case { const char* line; int pitch; int flags; };
+    const Case cases[] = {
+        { "c#4 1 0 1", 1, kStepUp | kStepGate | kStepAccent },
+        { "c#6 1 0 1", 25, kStepUp | kStepGate | kStepAccent },
+        { "c#5 0 1 0", 13, kStepUp | kStepSlide },
+        { "c#3 1 1 1", 1, kStepGate | kStepSlide | kStepAccent },
+        { "c#2 0 0 0", 1, kStepDown },
+        { "c#7 1 0 0", 1, kStepUp | kStepGate },
+        { "b-1 0 0 1", 11, kStepDown | kStepAccent },
+        { "c-3 a b c", 0, kStepGate | kStepAccent },   // 'a' 0x61 and 'c' 0x63 odd, 'b' 0x62 even
+        { "f#3\t1\t1\t0", 6, kStepGate | kStepSlide },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        Pattern p = markedPattern();
+        readText(std::string(c.line) + "\r\n", p);
+        EXPECT_EQ(p.header, 1u);
+        expectStep(p, 0, c.pitch, c.flags);   // the flags byte is replaced: bits 5..7 cleared
+        expectStep(p, 1, -21, kStepTie);
+    }
+}

@@ -239,3 +239,46 @@ TEST(MidiFileExport, FrameworkReaderAcceptsTheFile)
     }
     EXPECT_TRUE(track.getEventPointer(6)->message.isEndOfTrackMetaEvent());
 }
+
+TEST(TuningAndMapFiles, PartialTuningFileHandsTheWholeTableToTheVoice)
+{
+    Scratch scratch;
+    auto p = std::make_unique<PluginProcessor>();
+    for (int i = 0; i < 128; ++i)
+        p->TuningTable[i] = 100.0 + i;
+    scratch.write("two.tun", "note 69 = 440.5\r\nnote=60=261.5\r\n");
+    ASSERT_TRUE(p->loadTuningFile(scratch.path("two.tun")));
+    for (int i = 0; i < 128; ++i)
+    {
+        const double expected = i == 69 ? 440.5 : (i == 60 ? 261.5 : 100.0 + i);
+        EXPECT_DOUBLE_EQ(p->TuningTable[i], expected) << i;
+        EXPECT_DOUBLE_EQ(p->getSynth()->altPitchTable[i], expected) << i;
+    }
+}
+
+TEST(PatternFiles, NameGoesToTheCurrentPatternAndLockKeepsOnlyTheSoundValues)
+{
+    Scratch scratch;
+    auto p = std::make_unique<PluginProcessor>();
+    Synth303& synth = *p->getSynth();
+    synth.currentPattern = 4;
+    ASSERT_TRUE(p->savePatternFile(synth.patternBank[9], scratch.path("nine.pat")));
+    EXPECT_EQ(p->PatternNames[4], scratch.path("nine.pat"));   // the current pattern's name
+    EXPECT_EQ(p->PatternNames[9], juce::String());
+
+    // Locked: steps, length, shuffle and triplet come from the file, the sound values do not.
+    scratch.write("locked.pat", "; ZEL3 Meta tag: 3\r\n; Cutoff: 0.125 Shuffle: 7 Triplet: 1\r\n"
+                                "5 0 1 0 0 1\r\n-7 1 0 1 1 1\r\n12 0 0 0 0 0\r\n");
+    p->PatternLock = 1;
+    const float cutoff = value(*p, kParameterIndexCutoff);
+    Pattern& target = synth.patternBank[4];
+    ASSERT_TRUE(p->loadPatternFile(target, scratch.path("locked.pat")));
+    EXPECT_EQ(target.header, 3u | (7u << 8) | Pattern::kTripletBit);
+    EXPECT_EQ(target.steps[0].pitch, 5);
+    EXPECT_EQ(target.steps[0].flags, kStepUp | kStepGate);
+    EXPECT_EQ(target.steps[1].pitch, -7);
+    EXPECT_EQ(target.steps[1].flags, kStepDown | kStepAccent | kStepSlide | kStepGate);
+    EXPECT_EQ(target.steps[2].pitch, 12);
+    EXPECT_EQ(target.steps[2].flags, 0);
+    EXPECT_EQ(value(*p, kParameterIndexCutoff), cutoff);
+}

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
 
 namespace
 {
@@ -103,7 +104,7 @@ void varyEverything(PluginProcessor& p, uint32_t seed)
         p.MidiCCMap[i] = static_cast<int>(random() % 130) - 1;
         p.MidiKeyMap[i] = static_cast<int>(random() % 1000) - 1;
         p.TuningTable[i] = 5.0 + unit() * 10000.0 + i;
-        p.PatternNames[i] = i % 3 == 0 ? juce::String() : juce::String("/patterns/\xc3\xa4cid ") + juce::String(i) + ".pat";
+        p.PatternNames[i] = i % 3 == 0 ? juce::String() : juce::String(juce::CharPointer_UTF8("/patterns/\xc3\xa4" "cid ")) + juce::String(i) + ".pat";
     }
     auto& r = p.AdvancedRandom;
     int* fields[] = { &r.patLength, &r.upperRange, &r.lowerRange, &r.upperRange2, &r.lowerRange2, &r.noteDensity,
@@ -384,4 +385,77 @@ TEST(PluginState, BrokenBlocksChangeNothing)
     unchanged("random bytes");
     p->setStateInformation(nullptr, 100);
     unchanged("no data");
+}
+
+TEST(PluginState, ScaleAttributePacksNoteKIntoBit12MinusK)
+{
+    // Note flag k travels in bit 12 - k; bit 0 carries nothing.
+    struct Case { int scale; uint16_t allowedNotes; };   // bit k of allowedNotes: note k
+    const Case cases[] = {
+        { 8190, 0x0FFF },   // bits 1..12: all twelve notes
+        { 4096, 0x0001 },   // bit 12 only: note 0
+        { 4097, 0x0001 },   // bit 0 ignored
+        { 1, 0x0000 },
+        { 2, 0x0800 },      // bit 1: note 11
+        { 2730, 0x0AAA },   // bits 11, 9, 7, 5, 3, 1: notes 1, 3, 5, 7, 9, 11
+        { 5460, 0x0555 },   // bits 12, 10, 8, 6, 4, 2: notes 0, 2, 4, 6, 8, 10
+        { 0, 0x0000 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scale);
+        auto p = makeProcessor();
+        restoreText(*p, "<ZEL3PLUGINSETTINGS><AdvancedRandom scale=\"" + std::to_string(c.scale) + "\"/></ZEL3PLUGINSETTINGS>");
+        for (int k = 0; k < 12; ++k)
+            EXPECT_EQ(p->AdvancedRandom.scale[k], (c.allowedNotes >> k) & 1) << "note " << k;
+
+        // Written back, the value has bit 0 clear.
+        const juce::MemoryBlock block = stateOf(*p);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+        ASSERT_NE(xml, nullptr);
+        EXPECT_EQ(xml->getChildByName("AdvancedRandom")->getIntAttribute("scale"), c.scale & ~1);
+    }
+}
+
+TEST(PluginState, EmptyParametersElementSetsEveryDefault)
+{
+    auto p = makeProcessor();
+    for (int i = 0; i < kParameterCount; ++i)
+        p->parameterObjects[i]->setValue(0.9f);
+    restoreText(*p, "<ZEL3PLUGINSETTINGS><Parameters/></ZEL3PLUGINSETTINGS>");
+    const float expected[kParameterCount] = { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f,
+                                              0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.2f, 0.1f };
+    for (int i = 0; i < kParameterCount; ++i)
+    {
+        if (i == kParameterIndexWaveform || i == kParameterIndexDistortMode)
+            continue;   // two-valued: 0.5 lands on one of its two values
+        EXPECT_FLOAT_EQ(p->parameterObjects[i]->getValue(), expected[i]) << kParameterIds[i];
+    }
+}
+
+TEST(PluginState, OlderControllerElementAloneChangesOnlyItsEntries)
+{
+    struct Case { const char* name; const char* document; int cc5; int cc6; int cc7; };
+    const Case cases[] = {
+        { "only midicc", "<ZEL3PLUGINSETTINGS><midicc><midicc6 controller=\"3\"/></midicc></ZEL3PLUGINSETTINGS>", 9, 3, 11 },
+        { "midicc and MidiCCMap",
+          "<ZEL3PLUGINSETTINGS><midicc><midicc5 controller=\"1\"/><midicc6 controller=\"3\"/></midicc>"
+          "<MidiCCMap cc6=\"8\"/></ZEL3PLUGINSETTINGS>",
+          -1, 8, -1 },
+        { "MidiCCMap before midicc in the text",
+          "<ZEL3PLUGINSETTINGS><MidiCCMap cc6=\"8\"/><midicc><midicc6 controller=\"3\"/></midicc></ZEL3PLUGINSETTINGS>",
+          -1, 8, -1 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto p = makeProcessor();
+        p->MidiCCMap[5] = 9;
+        p->MidiCCMap[6] = 10;
+        p->MidiCCMap[7] = 11;
+        restoreText(*p, c.document);
+        EXPECT_EQ(p->MidiCCMap[5], c.cc5);
+        EXPECT_EQ(p->MidiCCMap[6], c.cc6);
+        EXPECT_EQ(p->MidiCCMap[7], c.cc7);
+    }
 }
