@@ -1,10 +1,17 @@
 #pragma once
 
+#include <limits>
+
 // Coefficients of the default engine that depend only on the sample rate (and a
-// few block targets and the envelope times). renderSingleRate works them out when the rate changes and
-// then reuses them, so every sample sees exactly the value it would compute itself.
+// few block targets and the envelope times). renderSingleRate works them out when
+// the rate changes and then reuses them, so every sample sees exactly the value it
+// would compute itself.
 struct Engine2Constants
 {
+    // a key that equals no value, so the first use always works the value out
+    static constexpr double kUnset = std::numeric_limits<double>::quiet_NaN();
+    static constexpr float kUnsetFloat = std::numeric_limits<float>::quiet_NaN();
+
     double sampleRate = -1.0;     // rate the values below belong to; -1 = not yet worked out
     float rateRatio = 0.0f;
     float envelopeTimes[3] = {0.0f, 0.0f, 0.0f};   // circuit constants 6..8 the decays were worked from
@@ -28,10 +35,12 @@ struct Engine2Constants
     double vibratoStep = 0.0;     // 8 / sample rate
 
     // last values of the per-sample powers, reused while their inputs hold still
-    double envelopeRate = -1.0;
+    double envelopeRate = kUnset;
     double envelopeCoefficient = 0.0;
-    float tuningMirror = -1.0f;
+    float tuningMirror = kUnsetFloat;
     double tuningFactor = 1.0;
-    double vcaLevel = -1.0;
+    double vcaLevel = kUnset;
     float vcaShape = 0.0f;
+    float envmodMirror = kUnsetFloat;
+    float em = 0.0f;              // 39 / (130 - 100 Envmod mirror) - 0.3
 };

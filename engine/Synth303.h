@@ -12,6 +12,7 @@
 #include "Engine2Constants.h"
 #include "LadderGainTable.h"
 #include "LadderLoopLimit.h"
+#include "LadderThreeSatCore.h"
 #include "VcaNoiseRecording.h"
 #include "VibratoOscillator.h"
 
@@ -229,6 +230,8 @@ public:
     // Bodies: Synth303Engine2.cpp, Synth303LadderThreeSat.cpp, Synth303VcaNoise.cpp.
     void renderSingleRate(float* out, int count);
     float processLadderThreeSat(float input, float cutoffCv, float resonance);
+    ladder3::Settings ladderSettings() const;   // what the ladder's set-up reads from the voice
+    ladder3::States ladderStates();             // the ladder's states
     float renderVcaNoise();
 
     // glide, vibrato and flutter
