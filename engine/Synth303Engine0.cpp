@@ -55,7 +55,7 @@ float Synth303::processLegacyLadder(float in, float ac, float res, int rateClass
 {
     float e = static_cast<float>(cutoffTableAt(cutoffTable, ac * 1024.0f) * 1.4);
     if (rateClass == 2)
-        e = e * 0.6f;
+        e = static_cast<float>(e * 0.6);
     const double position = e * 256.0f;
     const double v = LadderGainTable::lookup(kLadderGainTable, LadderGainTable::kFeedbackCurve, static_cast<float>(position)) * vcfFeedback;
     const float level = LadderGainTable::lookup(kLadderGainTable, LadderGainTable::kLevelCurve, static_cast<float>(position));

@@ -12,6 +12,19 @@
 
 using namespace enginefamily;
 
+namespace
+{
+// The resonance of the two-saturator ladder's feedback paths: pre-scaled above
+// about 71.1 kHz, and taken before the (1 - b)^16 boost, which that ladder applies
+// only after its two chains (level target, mixes and output use the boosted value).
+// The three-saturator ladder boosts first and feeds back the boosted value.
+inline float twoSatFeedbackResonance(float b, float res, float rr, bool twoSat)
+{
+    if (twoSat && rr < 0.62f)
+        return static_cast<float>((1.05 - 0.15 * b) * res);
+    return res;
+}
+} // namespace
 
 void Synth303::updateScaledLadderFront(float bIn, float res, float rr, bool twoSat)
 {
@@ -32,9 +45,8 @@ void Synth303::updateScaledLadderFront(float bIn, float res, float rr, bool twoS
     fe.bUsed = b;
     fe.stageCoefficient = 1.0 - std::exp(static_cast<double>(rr) * std::log(1.0 - static_cast<double>(b)));
 
-    float r = res;
-    if (twoSat && rr < 0.62f)
-        r = static_cast<float>((1.05 - 0.15 * b) * r);
+    float r = twoSatFeedbackResonance(b, res, rr, twoSat);
+    const double feedbackRes = r;
     const float g = static_cast<float>((rr - 0.459375) / 0.540625);
     const double base = rr < 0.62f ? 0.6 : 0.64;
     const float h = static_cast<float>((1.0 - g) * base + g);
@@ -44,7 +56,7 @@ void Synth303::updateScaledLadderFront(float bIn, float res, float rr, bool twoS
     const double m2 = (1.0 - bd) * (1.0 - bd);
     const double m4 = m2 * m2;
     const double m8 = m4 * m4;
-    r = r + static_cast<float>(m8 * m8) * 0.3f;
+    r = static_cast<float>(r + static_cast<double>(static_cast<float>(m8 * m8)) * 0.3);
     fe.res = r;
     const double rd = r;
 
@@ -73,9 +85,9 @@ void Synth303::updateScaledLadderFront(float bIn, float res, float rr, bool twoS
     fe.boost = 1.0 + 0.5 * rd * (bb * bb * bd);
     // the linear chain's loop gain, held below the point where its loop would grow
     // without bound (full resonance at low rates); the saturating chain is bounded
-    // by its clips
+    // by its clips. The two-saturator ladder feeds back the resonance before its boost.
     const double loopLimit = LadderLoopLimit::limit(kLadderLoopLimit, fe.stageCoefficient);
-    fe.linearLimited = rd * fe.w > loopLimit;
+    fe.linearLimited = (twoSat ? feedbackRes : rd) * fe.w > loopLimit;
     fe.linearGain = loopLimit;
 }
 
@@ -85,17 +97,18 @@ float Synth303::processLadderTwoSat(float in, float b, float res, float rr)
     const ScaledLadderFront& fe = scaledLadderFront;
     const double c = fe.stageCoefficient;
     const double r = fe.res;
+    const double rf = twoSatFeedbackResonance(fe.bUsed, fe.resIn, fe.rr, true);
     const double w = fe.w;
     RkOnePole* st = ladderStage;
 
-    const float x = static_cast<float>(in - r * ladderFeedbackSat * w * (resoTrim * 0.05 + 1.0));
+    const float x = static_cast<float>(in - rf * ladderFeedbackSat * w * (resoTrim * 0.05 + 1.0));
     const double s1 = rkStep(st[0], x, c);
     const double s2 = rkStep(st[1], softClipInline(static_cast<float>(0.6 * s1)) / 0.6, c);
     const double s3 = rkStep(st[2], softClipInline(static_cast<float>(0.6 * s2)) / 0.6, c);
     const double s4 = rkStep(st[3], s3, c);
     ladderFeedbackSat = static_cast<float>(s4);
 
-    const double t1 = rkStep(st[4], fe.linearLimited ? in - fe.linearGain * ladderFeedbackLin : in - r * ladderFeedbackLin * w, c);
+    const double t1 = rkStep(st[4], fe.linearLimited ? in - fe.linearGain * ladderFeedbackLin : in - rf * ladderFeedbackLin * w, c);
     const double t2 = rkStep(st[5], t1, c);
     const double t3 = rkStep(st[6], t2, c);
     const double t4 = rkStep(st[7], t3, c);

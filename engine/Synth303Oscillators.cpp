@@ -19,17 +19,27 @@ constexpr double kDriftFastInverse = 0.9985022466300548;   // 1 / 1.0015
 
 // ------------------------------------------------------------------ drift rules
 
+namespace
+{
+// The fixed drift rule with the phase step already formed: the constants drive
+// the phase, the members are written (d1 inverted at a wrap).
+void advanceFixedStep(Synth303& s, double step)
+{
+    s.driftRatio[0] = kDriftFast;
+    s.driftRatio[1] = kDriftSecond;
+    s.driftRatio[2] = 1.0;
+    s.vcoPhase = static_cast<float>(s.vcoPhase + step);
+    if (s.vcoPhase > 1.0f)
+    {
+        s.vcoPhase -= 1.0f;
+        s.driftRatio[0] = kDriftFastInverse;
+    }
+}
+} // namespace
+
 void Synth303::advancePhaseFixed(float inc, double factor)
 {
-    driftRatio[0] = kDriftFast;
-    driftRatio[1] = kDriftSecond;
-    driftRatio[2] = 1.0;
-    vcoPhase = static_cast<float>(vcoPhase + inc * factor);
-    if (vcoPhase > 1.0f)
-    {
-        vcoPhase -= 1.0f;
-        driftRatio[0] = kDriftFastInverse;
-    }
+    advanceFixedStep(*this, inc * factor);
 }
 
 void Synth303::advancePhaseNone(float inc)
@@ -186,11 +196,11 @@ float Synth303::oscillatorTableCircuitSquare(float inc, float period, float rr)
     double sum = 0.0;
     for (int sub = 0; sub < 4; ++sub)
     {
-        const float g = 1.4f * set->read(key, vcoPhase);
-        tableCircuitO = static_cast<float>(tableCircuitO + (std::min(c5, g) - tableCircuitO) * 0.02 * k.gainA * q);
+        const double g = 1.4 * set->read(key, vcoPhase);
+        tableCircuitO = static_cast<float>(tableCircuitO + (std::min(static_cast<double>(c5), g) - tableCircuitO) * 0.02 * k.gainA * q);
         const float s = static_cast<float>(k.gainB * tableCircuitO);
         tableCircuitT = static_cast<float>(tableCircuitT + k.gainC * (s - tableCircuitT) * 0.00035 * q);
-        const float v = static_cast<float>(std::tanh(static_cast<double>(s - tableCircuitT)));
+        const double v = std::tanh(static_cast<double>(s - tableCircuitT));
         tableCircuitU = static_cast<float>(tableCircuitU + k.gainE * (v - tableCircuitU) * 0.001 * q);
         sum += (v - tableCircuitU) * 0.25;
         advancePhaseOneLevel(inc * 0.25);
@@ -256,13 +266,13 @@ float Synth303::oscillatorEngine4(float inc, float period, float rr, float wavef
         const float f = static_cast<float>(s * knob[kKnobVcoFlutter] * 0.05 + 0.9);
         const int key = truncateKey(f * (static_cast<double>(period) * rr * 0.8));
         const float v = wavetableSet[square ? kWavetableD : kWavetableC]->read(key, vcoPhase);
-        advancePhaseFixed(inc, kDriftFast * kDriftSecond);
+        advanceFixedStep(*this, inc * kDriftFast * kDriftSecond);   // (inc x 1.0015) x 1.0007
         return square ? v * -1.5f : -v;
     }
     case 1:
     {
         const int key = truncateKey(static_cast<float>(period * rr));
-        const float sq = -1.1f * wavetableSet[kWavetableD]->read(key, vcoPhase);
+        const float sq = static_cast<float>(-1.1 * wavetableSet[kWavetableD]->read(key, vcoPhase));
         const float sw = -wavetableSet[kWavetableC]->read(key, vcoPhase);
         model1Square = sq;
         model1Saw = sw;
@@ -364,7 +374,7 @@ float Synth303::oscillatorLegacy(bool flutter, float inc, float waveform, int ra
     if (waveform > 0.5f)
         out = square->read(key, vcoPhase);
     else
-        out = 1.3f * saw->read(key, vcoPhase);
+        out = static_cast<float>(1.3 * saw->read(key, vcoPhase));
     advancePhaseTwoLevel(inc);
     return out;
 }

@@ -135,21 +135,23 @@ float referenceTwoSat(Synth303& s, float in, float b, float res, float rr)
     const float h = static_cast<float>((1.0 - g) * (rr < 0.62f ? 0.6 : 0.64) + g);
     const double w = LadderGainTable::lookup(s.kLadderGainTable, LadderGainTable::kFeedbackCurve, h * b * 256.0f)
                      * s.vcfFeedback * ((1 - 2.0 * b) * 1.05 + 2.0 * b);
+    // the chains feed back the resonance before the boost, which follows the linear chain
+    const double rf = res;
     const double m2 = (1.0 - b) * (1.0 - b), m4 = m2 * m2, m8 = m4 * m4;   // (1 - b)^16 by squaring
-    res = res + static_cast<float>(m8 * m8) * 0.3f;
+    res = static_cast<float>(res + static_cast<double>(static_cast<float>(m8 * m8)) * 0.3);
     const double bd = b, r = res;
     const double b2 = bd * bd, b3 = b2 * bd, b4 = b2 * b2;   // b^3 and b^4 as products of b^2
     const double E = 23.599592 * b3 - 8.332024 * b4 - 20.239756 * b2 + 8.029783 * bd + 0.19710253;
     const float H = static_cast<float>((r * (bd + 0.55 * E * (1 - bd)) + (1 - r) * (0.45 * bd + 0.45 * E * (1 - bd)))
                                        * (r * (1.5 * (1 - bd) + bd) + (1 - r)));
     RkOnePole* st = s.ladderStage;
-    const float x = static_cast<float>(in - r * s.ladderFeedbackSat * w * (s.resoTrim * 0.05 + 1.0));
+    const float x = static_cast<float>(in - rf * s.ladderFeedbackSat * w * (s.resoTrim * 0.05 + 1.0));
     const double s1 = st[0].processScaled(x, b, rr);
     const double s2 = st[1].processScaled(softClip(static_cast<float>(0.6 * s1)) / 0.6, b, rr);
     const double s3 = st[2].processScaled(softClip(static_cast<float>(0.6 * s2)) / 0.6, b, rr);
     const double s4 = st[3].processScaled(s3, b, rr);
     s.ladderFeedbackSat = static_cast<float>(s4);
-    const double t1 = st[4].processScaled(in - r * s.ladderFeedbackLin * w, b, rr);
+    const double t1 = st[4].processScaled(in - rf * s.ladderFeedbackLin * w, b, rr);
     const double t2 = st[5].processScaled(t1, b, rr);
     const double t3 = st[6].processScaled(t2, b, rr);
     const double t4 = st[7].processScaled(t3, b, rr);
