@@ -291,3 +291,59 @@ TEST(Engine2Ladder, InlinedStagesGiveTheSameSamplesAsThePlainBlocks)
         }
     }
 }
+
+struct LadderSetupCase
+{
+    double rate;
+    float cv;         // cutoff voltage; cv x 1024 falls on an entry, so g is that entry
+    int entry;
+    float resonance;
+};
+
+class Engine2LadderSetup : public ::testing::TestWithParam<LadderSetupCase> {};
+
+TEST_P(Engine2LadderSetup, CoefficientAndResonanceFollowTheirConstantsAndLimits)
+{
+    const LadderSetupCase c = GetParam();
+    auto synth = std::make_unique<Synth303>();
+    prepareVoice(*synth, c.rate);
+    const float rr = static_cast<float>(44100.0 / c.rate);
+    const double g = synth->cutoffTable[c.entry];
+    // e = (float)(g x 1.4) x rr; from 96 kHz on res x 1.025 (kept as a float) and e at most 0.999;
+    // e held below 2.75 (reached only below about 22.9 kHz)
+    float e = static_cast<float>(g * 1.4) * rr;
+    float res = c.resonance;
+    if (c.rate >= 96000.0)
+    {
+        res = static_cast<float>(c.resonance * 1.025);
+        e = std::min(e, 0.999f);
+    }
+    e = std::min(e, 2.75f);
+    const ladder3::Setup k = ladder3::setup(synth->ladderSettings(), c.cv, c.resonance);
+    EXPECT_EQ(k.c, static_cast<double>(e));
+    EXPECT_EQ(k.res, res);
+    EXPECT_LE(k.c, c.rate >= 96000.0 ? 0.999 : 2.75);
+    EXPECT_EQ(k.halfC, static_cast<double>(e) / 2.0);
+    EXPECT_EQ(k.r2, static_cast<double>(res) * res);
+}
+
+// entry 36 is one where the constant 1.4 and its float neighbour 1.4f give different
+// coefficients, and 0.75 x 1.025 differs from 0.75 x 1.025f; entries from about 1026 on
+// are exactly 1, so e = 1.4 x rr there: 0.643 at 96 kHz, 2.8 -> 2.75 at 22.05 kHz
+INSTANTIATE_TEST_SUITE_P(RatesAndVoltages, Engine2LadderSetup,
+                         ::testing::Values(LadderSetupCase{44100.0, 36.0f / 1024.0f, 36, 0.5f},
+                                           LadderSetupCase{96000.0, 36.0f / 1024.0f, 36, 0.75f},
+                                           LadderSetupCase{96000.0, 1536.0f / 1024.0f, 1536, 1.0f},
+                                           LadderSetupCase{192000.0, 1536.0f / 1024.0f, 1536, 0.75f},
+                                           LadderSetupCase{44100.0, 1536.0f / 1024.0f, 1536, 0.2f},
+                                           LadderSetupCase{22050.0, 1536.0f / 1024.0f, 1536, 0.2f}));
+
+TEST(Engine2LadderSetupCases, TheChosenValuesTellTheConstantsFromTheirFloatNeighbours)
+{
+    auto synth = std::make_unique<Synth303>();
+    const float g = synth->cutoffTable[36];
+    EXPECT_NE(static_cast<float>(g * 1.4), static_cast<float>(g * 1.4f));
+    EXPECT_NE(static_cast<float>(0.75f * 1.025), 0.75f * 1.025f);
+    EXPECT_EQ(synth->cutoffTable[1536], 1.0f);
+    EXPECT_EQ(synth->cutoffTable[1537], 1.0f);
+}
