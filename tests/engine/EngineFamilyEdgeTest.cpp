@@ -414,3 +414,57 @@ TEST(EngineFamilyEdge, TableFedCircuitSquareFromRest)
         EXPECT_EQ(s->vcoPhase, phase) << "inc 0 holds the phase";
     }
 }
+
+// ------------------------------------------------------------------ legacy smoothing and VCA clicks
+
+// Without VCA clicks the cutoff voltage passes two fixed 0.1 one-poles in series and
+// the VCA output a third: from rest, the second smoother takes 0.1 x (first + 1e-5)
+// on the first voiced sample, and vs follows the VCA envelope with 0.01. With clicks
+// none of the three smoothers moves and vs is the envelope itself.
+TEST(EngineFamilyEdge, LegacyClicksBypassTheSmoothers)
+{
+    for (int engine : {0, 8})
+        for (int clicks : {0, 1})
+        {
+            auto s = quietVoice(44100.0);
+            s->vcaClicks = clicks;
+            s->gateOn = 1;
+            s->trigger = 1;
+            std::vector<float> out(1, 0.0f);
+            s->renderEngine(engine, out.data(), 1);
+            if (clicks)
+            {
+                EXPECT_EQ(s->legacyCutoff1.state, 0.0) << "engine " << engine;
+                EXPECT_EQ(s->legacyCutoff2.state, 0.0) << "engine " << engine;
+                EXPECT_EQ(s->legacyVcaOut.state, 0.0) << "engine " << engine;
+                EXPECT_EQ(s->legacyVcaSmoothed.state, s->legacyVca.state) << "engine " << engine;
+            }
+            else
+            {
+                EXPECT_GT(s->legacyCutoff1.state, 0.01) << "engine " << engine;
+                EXPECT_NEAR(s->legacyCutoff2.state, 0.1 * (s->legacyCutoff1.state + 1e-5), 1e-15) << "engine " << engine;
+                EXPECT_NEAR(s->legacyVcaSmoothed.state, 0.01 * (s->legacyVca.state + 1e-5), 1e-15) << "engine " << engine;
+            }
+        }
+}
+
+// ------------------------------------------------------------------ period keys beyond the tables
+
+// A period key above 22049 (very low notes) reads the table of key 22049; a key that
+// truncates below 0 reads key 0. Engine 6 model 1: -(set A at the key).
+TEST(EngineFamilyEdge, PeriodKeysBeyondTheMapAreHeld)
+{
+    struct Case
+    {
+        float period;
+        int key;
+    };
+    for (const Case& c : {Case{30000.0f, 22049}, Case{1.0e9f, 22049}, Case{-7.0f, 0}, Case{50.0f, 50}})
+    {
+        auto s = quietVoice(44100.0);
+        s->vcoMode = 1;
+        s->vcoPhase = 0.37f;
+        const float got = s->oscillatorEngine6(0.0f, c.period, 1.0f, 0.0f);
+        EXPECT_EQ(got, -s->wavetableSet[Synth303::kWavetableA]->read(c.key, 0.37f)) << "period " << c.period;
+    }
+}
