@@ -16,7 +16,9 @@ TEST(TuningFile, NoteLinesSetOnlyTheirEntries)
     for (int i = 0; i < 128; ++i)
     {
         if (i != 60 && i != 69)
+        {
             EXPECT_DOUBLE_EQ(table[i], 1000.0 + i) << i;   // "Note", "notes", 128, -1, -5, nan
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "PatternTextFormat.h"
 #include "TuningMapFormat.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         v = 440.0;
     tuningmap::parseTuningText(data, size, table);
     for (double v : table)
-        if (! (v > 0.0) || v != v || v > 1.8e308)
+        if (! (v > 0.0) || ! std::isfinite(v))
             __builtin_trap();
 #elif ZEL3X_FUZZ_READER == 4
     int cc[128], keys[128];
