@@ -51,7 +51,12 @@ void processBlockBench(benchmark::State& state, int engine, int blockSize)
     juce::MidiBuffer midi;
     midi.ensureSize(4096);
     for (int i = 0; i < 16; ++i)   // warm-up
+    {
+        // the buffer comes back holding the block's MIDI output; fed in again it would
+        // select and stop patterns like played keys
+        midi.clear();
         processor->processBlock(buffer, midi);
+    }
 
     for (auto _ : state)
     {
