@@ -5,6 +5,7 @@
 // truncation. Header-only so that the per-sample loops inline them.
 
 #include "RkOnePole.h"
+#include "SoftClip.h"
 
 #include <cmath>
 
@@ -73,18 +74,5 @@ inline double rkStep(RkOnePole& s, double input, double c)
     const double k4 = (target - (y + k3)) * c;
     s.state = y + (k1 + 2.0 * k2 + 2.0 * k3 + k4) / 6.0;
     return s.state;
-}
-
-// softClip written out so that it inlines (same operations as SoftClip.cpp).
-inline float softClipInline(float x)
-{
-    if (x < -3.0f)
-        return -1.0f;
-    if (x > 3.0f)
-        return 1.0f;
-    const float numerator = (x * x + 27.0f) * x;
-    const double xd = static_cast<double>(x);
-    const double denominator = 9.0 * xd * xd + 27.0;
-    return static_cast<float>(static_cast<double>(numerator) / denominator);
 }
 } // namespace enginefamily

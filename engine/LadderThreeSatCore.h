@@ -11,6 +11,7 @@
 #include "LadderGainTable.h"
 #include "LadderLoopLimit.h"
 #include "RkOnePole.h"
+#include "SoftClip.h"
 
 #include <cmath>
 
@@ -33,20 +34,6 @@ inline double rkStage(RkOnePole& s, double input, double c, double halfC)
     const double k4 = (target - (y + k3)) * c;
     s.state = y + (k1 + 2.0 * k2 + 2.0 * k3 + k4) / 6.0;
     return s.state;
-}
-
-// softClip (SoftClip.cpp) written out so that the three clips inline; the same
-// operations in the same order
-inline float clip(float x)
-{
-    if (x < -3.0f)
-        return -1.0f;
-    if (x > 3.0f)
-        return 1.0f;
-    const float numerator = (x * x + 27.0f) * x;
-    const double xd = static_cast<double>(x);
-    const double denominator = 9.0 * xd * xd + 27.0;
-    return static_cast<float>(static_cast<double>(numerator) / denominator);
 }
 
 // cutoffTable read linearly at position cv x 1024, held inside the table
@@ -153,7 +140,7 @@ inline void step1(const States& st, const Setup& k, float input, double resoGain
 // Steps 2 and 3: the next stage of each chain, the saturating one through a clip.
 inline void stepMiddle(const States& st, const Setup& k, int n, Run& w)
 {
-    w.s[n] = rkStage(st.stage[n], clip(static_cast<float>(w.s[n - 1] * k.t)) / k.t, k.c, k.halfC);
+    w.s[n] = rkStage(st.stage[n], softClip(static_cast<float>(w.s[n - 1] * k.t)) / k.t, k.c, k.halfC);
     w.l[n] = rkStage(st.stage[4 + n], w.l[n - 1], k.c, k.halfC);
 }
 

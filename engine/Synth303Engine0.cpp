@@ -67,9 +67,9 @@ float Synth303::processLegacyLadder(float in, float ac, float res, int rateClass
 
     const float x = static_cast<float>(in - res * ladderFeedbackSat * v * (resoTrim * 0.05 + 1.0));
     const double s1 = rkStep(st[0], x, c);
-    const double s2 = rkStep(st[1], softClipInline(static_cast<float>(s1 * t)) / t, c);
-    const double s3 = rkStep(st[2], softClipInline(static_cast<float>(s2 * t)) / t, c);
-    const double s4 = rkStep(st[3], softClipInline(static_cast<float>(s3 * t)) / t, c);
+    const double s2 = rkStep(st[1], softClip(static_cast<float>(s1 * t)) / t, c);
+    const double s3 = rkStep(st[2], softClip(static_cast<float>(s2 * t)) / t, c);
+    const double s4 = rkStep(st[3], softClip(static_cast<float>(s3 * t)) / t, c);
     ladderFeedbackSat = static_cast<float>(s4);
 
     // the linear chain's loop gain is held below the point where the loop would

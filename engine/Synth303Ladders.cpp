@@ -103,8 +103,8 @@ float Synth303::processLadderTwoSat(float in, float b, float res, float rr)
 
     const float x = static_cast<float>(in - rf * ladderFeedbackSat * w * (resoTrim * 0.05 + 1.0));
     const double s1 = rkStep(st[0], x, c);
-    const double s2 = rkStep(st[1], softClipInline(static_cast<float>(0.6 * s1)) / 0.6, c);
-    const double s3 = rkStep(st[2], softClipInline(static_cast<float>(0.6 * s2)) / 0.6, c);
+    const double s2 = rkStep(st[1], softClip(static_cast<float>(0.6 * s1)) / 0.6, c);
+    const double s3 = rkStep(st[2], softClip(static_cast<float>(0.6 * s2)) / 0.6, c);
     const double s4 = rkStep(st[3], s3, c);
     ladderFeedbackSat = static_cast<float>(s4);
 
@@ -134,9 +134,9 @@ float Synth303::processLadderThreeSatScaled(float in, float b, float res, float 
 
     const float x = static_cast<float>(in - r * ladderFeedbackSat * w * (resoTrim * 0.05 + 1.0));
     const double s1 = rkStep(st[0], x, c);
-    const double s2 = rkStep(st[1], softClipInline(static_cast<float>(t * s1)) / t, c);
-    const double s3 = rkStep(st[2], softClipInline(static_cast<float>(t * s2)) / t, c);
-    const double s4 = rkStep(st[3], softClipInline(static_cast<float>(t * s3)) / t, c);
+    const double s2 = rkStep(st[1], softClip(static_cast<float>(t * s1)) / t, c);
+    const double s3 = rkStep(st[2], softClip(static_cast<float>(t * s2)) / t, c);
+    const double s4 = rkStep(st[3], softClip(static_cast<float>(t * s3)) / t, c);
     ladderFeedbackSat = static_cast<float>(s4);
 
     const double t1 = rkStep(st[4], fe.linearLimited ? in - fe.linearGain * ladderFeedbackLin : in - r * ladderFeedbackLin * w, c);
