@@ -55,15 +55,7 @@ void Synth303::snapKnobSmoothers()
 void Synth303::initialise()
 {
     // 1. voice and play state
-    sampleRate = 44100.0;
-    rateRatio = 1.0f;
-    noteHz = 110.0f;
-    noteHeld = 0;
-    stepPhase = 0.0;
-    vcoMode = 2;
-    vcoPhaseReset = 0;
-    postStage = 1;
-    stepRecord = 0;
+    resetVoiceDefaults();
     lastPanelCommand = -1;
 
     // 2. tables
@@ -95,23 +87,12 @@ void Synth303::initialise()
     wavetableSet[kWavetableD] = WavetableSet::createSetD();
 
     // 4. sequencer state
-    gateOn = 0;
-    slide = 0;
-    slideIn = 0;
-    stepGate = 0;
-    stepAccent = 0;
-    accentCarried = 0;
-    trigger = 0;
-    vcoPhase = 0.0f;
-    stepIndex = 0;
-    stepSampleCounter = kCounterIdle;
-    samplesSinceTrigger = kCounterIdle;
+    resetVoiceSequencerState();
     running = 0;
     runRequest = 0;
     autoAdvance = 0;
     editCursor = 0;
     hostPlaying = 0;
-    pitchBend = kPitchBendCentre;
 
     // 5.
     RuntimeRandom::seedFromTime();
@@ -119,32 +100,7 @@ void Synth303::initialise()
     // 6. defaults
     bpm = 120.0;
     samplesPerStep = sampleRate / 8.0;
-    driftRatio[0] = 1.0015;
-    driftRatio[1] = 1.0007;
-    driftRatio[2] = 1.0;
-    driftEnabled = 1;
-    tripletFactor = 0.75;
-    accentThreshold = 100;
-    defaultGate = 1;
-    useAltPitchTable = 0;
-    knobSmoothing = 0.002;
-    vcoGain = 2.0f;
-    vcfFeedback = 3.985f;
-    std::memcpy(circuitConstants, kCircuitConstants, sizeof(circuitConstants));
-    for (auto& value : knob)
-        value = 0.0f;
-    knob[kKnobCutoff] = 0.5f;
-    knob[kKnobEnvmod] = 0.2f;
-    knob[kKnobDecay] = 0.1f;
-    knob[kKnobVolume] = 0.75f;
-    knob[kKnobTuning] = 0.5f;
-    knob[kKnobBassBoost] = 0.5f;
-    std::memcpy(knobMirror, kKnobMirrorDefaults, sizeof(knobMirror));
-    resoTrim = 0.5;
-    vcfTrim = 0.5;
-    gateTrim = 0.5;
-    detune = 0.0;
-    mtsEnabled = 0;
+    restoreDefaultSettings();
 
     // 7. the addressable patterns start as 16 gated steps of pitch 0
     for (int i = 0; i < kAddressablePatterns; ++i)
@@ -154,11 +110,10 @@ void Synth303::initialise()
     clearMidiOutVelocities();
 }
 
-void Synth303::resetToDefaults()
+void Synth303::resetVoiceDefaults()
 {
-    // steps 1, 4 and 6 of initialise, without the tables, patterns, run state and tempo
-    rateRatio = 1.0f;
     sampleRate = 44100.0;
+    rateRatio = 1.0f;
     noteHz = 110.0f;
     noteHeld = 0;
     stepPhase = 0.0;
@@ -166,7 +121,10 @@ void Synth303::resetToDefaults()
     vcoPhaseReset = 0;
     postStage = 1;
     stepRecord = 0;
+}
 
+void Synth303::resetVoiceSequencerState()
+{
     gateOn = 0;
     slide = 0;
     slideIn = 0;
@@ -179,7 +137,10 @@ void Synth303::resetToDefaults()
     stepSampleCounter = kCounterIdle;
     samplesSinceTrigger = kCounterIdle;
     pitchBend = kPitchBendCentre;
+}
 
+void Synth303::restoreDefaultSettings()
+{
     driftRatio[0] = 1.0015;
     driftRatio[1] = 1.0007;
     driftRatio[2] = 1.0;
@@ -206,6 +167,14 @@ void Synth303::resetToDefaults()
     gateTrim = 0.5;
     detune = 0.0;
     mtsEnabled = 0;
+}
+
+void Synth303::resetToDefaults()
+{
+    // steps 1, 4 and 6 of initialise, without the tables, patterns, run state and tempo
+    resetVoiceDefaults();
+    resetVoiceSequencerState();
+    restoreDefaultSettings();
 
     resetDefaultEngineVoice();
     resetFamilyEngineVoice();

@@ -524,6 +524,15 @@ private:
     void advanceRecordCursors();
     // Keeps editCursor inside the current pattern's length before it addresses a step.
     int boundedEditCursor();
+    // initialise and resetToDefaults: sample rate, note, oscillator mode, post stage
+    // and step record back to their start values.
+    void resetVoiceDefaults();
+    // initialise and resetToDefaults: the gate, slide, accent, trigger, oscillator
+    // phase, step counters and pitch bend back to their start values.
+    void resetVoiceSequencerState();
+    // initialise and resetToDefaults: drift, timing, pitch table, smoothing, gains,
+    // circuit constants, knobs, trims, detune and MTS back to their defaults.
+    void restoreDefaultSettings();
 
     // Engine hooks (Synth303EngineHooks.cpp, one section per engine group).
     // Play-position reset: the VCA envelope and the two envelope states of engines 0 and 8.
