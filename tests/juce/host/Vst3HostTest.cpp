@@ -1,11 +1,13 @@
 // The built ZEL3x.vst3 as a VST3 host sees it: one instrument, its 21 parameters first in
 // the list with their names, defaults and step counts, texts through the host, sound from a
-// MIDI note and the state round trip.
+// MIDI note, the sequencer following the host's transport with its notes sent out as MIDI,
+// and the state round trip.
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -43,6 +45,25 @@ protected:
 
     static juce::VST3PluginFormat* format;
     static juce::OwnedArray<juce::PluginDescription>* descriptions;
+};
+
+// A host transport: 120 BPM in 4/4, playing or stopped, advanced by the test per block.
+class HostTransport : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm(120.0);
+        info.setTimeSignature(TimeSignature{4, 4});
+        info.setTimeInSamples(samples);
+        info.setPpqPosition(samples / 44100.0 * 2.0);   // two quarter notes per second
+        info.setIsPlaying(playing);
+        return info;
+    }
+
+    juce::int64 samples = 0;
+    bool playing = false;
 };
 
 juce::VST3PluginFormat* Vst3HostTest::format = nullptr;
@@ -186,4 +207,107 @@ TEST_F(Vst3HostTest, StateRoundTripsThroughTheHost)
     target->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     for (int i = 0; i < 21; ++i)
         EXPECT_NEAR(target->getParameters()[i]->getValue(), values[i], 1e-6f) << kNames[i];
+}
+
+TEST_F(Vst3HostTest, SequencerFollowsTheHostTransportAndSendsItsNotes)
+{
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+
+    // Switch the plug-in's MIDI output on through its own state, as a saved project would.
+    // The host keeps the plug-in's state block inside its own "VST3PluginState" element.
+    juce::MemoryBlock hostState;
+    instance->getStateInformation(hostState);
+    auto outer = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize()));
+    ASSERT_NE(outer, nullptr);
+    auto* component = outer->getChildByName("IComponent");
+    ASSERT_NE(component, nullptr);
+    juce::MemoryBlock block;
+    ASSERT_TRUE(block.fromBase64Encoding(component->getAllSubText()));
+    auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+    ASSERT_NE(xml, nullptr);
+    ASSERT_TRUE(xml->hasTagName("ZEL3PLUGINSETTINGS"));
+    xml->setAttribute("MidiOutput", 1);
+    juce::MemoryBlock edited;
+    juce::AudioProcessor::copyXmlToBinary(*xml, edited);
+    // keep whatever the framework stored after the plug-in's own block (magic, length, text, 0)
+    const auto textLength = static_cast<size_t>(juce::ByteOrder::littleEndianInt(static_cast<const char*>(block.getData()) + 4));
+    const size_t ownLength = 8 + textLength + 1;
+    if (block.getSize() > ownLength)
+        edited.append(static_cast<const char*>(block.getData()) + ownLength, block.getSize() - ownLength);
+    component->deleteAllTextElements();
+    component->addTextElement(edited.toBase64Encoding());
+    juce::MemoryBlock editedHostState;
+    juce::AudioProcessor::copyXmlToBinary(*outer, editedHostState);
+    instance->setStateInformation(editedHostState.getData(), static_cast<int>(editedHostState.getSize()));
+
+    HostTransport transport;
+    instance->setPlayHead(&transport);
+    instance->enableAllBuses();
+    instance->prepareToPlay(44100.0, 512);
+    const int channels = juce::jmax(2, instance->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer(channels, 512);
+
+    struct Event { int block; int status; int note; int velocity; };
+    std::vector<Event> events;
+    std::vector<double> energy;
+    auto run = [&](int first, int count)
+    {
+        for (int block = first; block < first + count; ++block)
+        {
+            juce::MidiBuffer midi;
+            buffer.clear();
+            instance->processBlock(buffer, midi);
+            double e = 0.0;
+            for (int i = 0; i < 512; ++i)
+                e += static_cast<double>(buffer.getSample(0, i)) * buffer.getSample(0, i);
+            energy.push_back(e);
+            for (const auto metadata : midi)
+            {
+                const auto m = metadata.getMessage();
+                if (m.isNoteOnOrOff())
+                    events.push_back({ block, m.getRawData()[0], m.getNoteNumber(), m.getVelocity() });
+            }
+            if (transport.playing)
+                transport.samples += 512;
+        }
+    };
+
+    // Stopped host: the sequencer waits, nothing is sent.
+    run(0, 10);
+    EXPECT_TRUE(events.empty());
+
+    // Host plays from the song start: the default pattern 0 (16 gated steps of pitch 0, note
+    // 36) starts at once. At 120 BPM a step is 5512.5 samples and its gate closes after half of
+    // it (sample 2756, block 5 of the run); the next step starts at sample 5513 (block 10).
+    // Unaccented notes go out with velocity 99, all at the block's first sample.
+    events.clear();
+    transport.playing = true;
+    run(0, 12);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events[0].block, 0);
+    EXPECT_EQ(events[0].status, 0x90);
+    EXPECT_EQ(events[0].note, 36);
+    EXPECT_EQ(events[0].velocity, 99);
+    EXPECT_EQ(events[1].block, 5);
+    EXPECT_EQ(events[1].status & 0xF0, 0x80);
+    EXPECT_EQ(events[1].note, 36);
+    EXPECT_EQ(events[2].block, 10);
+    EXPECT_EQ(events[2].status, 0x90);
+    EXPECT_EQ(events[2].note, 36);
+    double playingEnergy = 0.0;
+    for (double e : energy)
+        playingEnergy += e;
+    EXPECT_GT(playingEnergy, 1e-3);
+
+    // The host stops: the sequencer stops with it; a second of audio later no note has
+    // started and the voice has died away.
+    events.clear();
+    energy.clear();
+    transport.playing = false;
+    run(12, 90);
+    for (const auto& e : events)
+        EXPECT_NE(e.status, 0x90) << "note-on in block " << e.block;
+    EXPECT_LT(energy.back(), 1e-6 * playingEnergy);
+    instance->releaseResources();
 }
