@@ -11,6 +11,9 @@
 
 namespace enginefamily
 {
+// ln 10, for the decay rates given as a 20 dB fall per time (1 - ln 10 / (t sr)).
+constexpr double kLn10 = 2.302585092994046;
+
 // 1 - p^rr for a pole p given per 44.1 kHz sample, evaluated as exp(rr ln p).
 inline double poleCoefficient(double pole, double rateRatio)
 {
@@ -74,5 +77,13 @@ inline double rkStep(RkOnePole& s, double input, double c)
     const double k4 = (target - (y + k3)) * c;
     s.state = y + (k1 + 2.0 * k2 + 2.0 * k3 + k4) / 6.0;
     return s.state;
+}
+// The gate-time accumulator gt moves one step towards the gate (coefficient
+// kOpen while open, kClosed while shut); returns the ladder factor it sets,
+// (0.4 + 0.4 (vcoConstant - 0.5)) / (gt x 0.1 + 0.9) with the divisor in float.
+inline double gateTimeFactor(RkOnePole& gateTime, bool gateOpen, double kOpen, double kClosed, float vcoConstant)
+{
+    onePole(gateTime, gateOpen ? 1.0 : 0.0, gateOpen ? kOpen : kClosed);
+    return (0.4 + 0.4 * (vcoConstant - 0.5)) / static_cast<float>(gateTime.state * 0.1 + 0.9);
 }
 } // namespace enginefamily

@@ -500,6 +500,8 @@ public:
     void finishProbeCall(int count);
     double tuningFactor(float tuningMirror);
     double envelopeCoefficient(CachedCoefficient& cache, double rate, float rr);
+    // A trigger: vibrato depth 0, the accent charge saved, both envelopes at 1.
+    void familyTriggerStart();
     void familyMainEnvelope(double r, double decayMirror, double slowRate, double shape, float rr);
     void familySecondEnvelope(double baseRate, float rr);
     float familyVcaEnvelope(float rr, double openFactor, bool openAtOnce, bool gateTrimRelease);

@@ -15,7 +15,6 @@ using namespace enginefamily;
 
 namespace
 {
-constexpr double kLn10 = 2.302585092994046;
 constexpr int kSleepAfter = 88200;
 
 inline double rk(RkOnePole& s, double target, double k)

@@ -10,11 +10,6 @@
 
 using namespace enginefamily;
 
-namespace
-{
-constexpr double kLn10 = 2.302585092994046;
-}
-
 void Synth303::renderOversampledBasic(float* out, int count)
 {
     if (count < 1)
@@ -69,16 +64,10 @@ void Synth303::renderOversampledBasic(float* out, int count)
         const float x = static_cast<float>(vcoGain * sample) + nz1 * shapeF;
 
         // gate time
-        onePole(gateTime, gateOn != 0 ? 1.0 : 0.0, gateOn != 0 ? kGateOpen : kGateClosed);
-        const double b1 = (0.4 + 0.4 * (circuitVcoConstants[4] - 0.5)) / static_cast<float>(gateTime.state * 0.1 + 0.9);
+        const double b1 = gateTimeFactor(gateTime, gateOn != 0, kGateOpen, kGateClosed, circuitVcoConstants[4]);
 
         if (trigger != 0)
-        {
-            vibrato.depth = 0.0;
-            savedCharge = static_cast<float>(accentCapacitor.state);
-            mainEnvelope.state = 1.0;
-            secondEnvelope.state = 1.0;
-        }
+            familyTriggerStart();
 
         // accent
         const double level = familyAccentLevel(accentMirror);

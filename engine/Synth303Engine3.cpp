@@ -15,7 +15,6 @@ using namespace enginefamily;
 
 namespace
 {
-constexpr double kLn10 = 2.302585092994046;
 constexpr int kSleepAfter = 88200;
 } // namespace
 
@@ -148,16 +147,12 @@ void Synth303::renderCircuit(bool engine7, float* out, int count)
             const float nz2 = vcaNoise != 0 ? noiseGenerator[1].next() : 0.0f;
             cy += nz1 * shapeF;
 
-            onePole(gateTime, gateOn != 0 ? 1.0 : 0.0, gateOn != 0 ? kGateOpen : kGateClosed);
-            const double b1 = (0.4 + 0.4 * (circuitVcoConstants[4] - 0.5)) / static_cast<float>(gateTime.state * 0.1 + 0.9);
+            const double b1 = gateTimeFactor(gateTime, gateOn != 0, kGateOpen, kGateClosed, circuitVcoConstants[4]);
 
             if (trigger != 0)
             {
-                vibrato.depth = 0.0;
-                savedCharge = static_cast<float>(accentCapacitor.state);
-                mainEnvelope.state = 1.0;
+                familyTriggerStart();
                 envelopeShape = 1.0;
-                secondEnvelope.state = 1.0;
                 triggerRamp1 = 1.0;
                 triggerRamp2 = 1.0;
                 if (engine7 && vcaAccentFollower.state < 0.05 && gateTrim > 0.1)

@@ -14,7 +14,6 @@ using namespace enginefamily;
 
 namespace
 {
-constexpr double kLn10 = 2.302585092994046;
 
 // rand() mod 32767 scaled to 0..1
 inline double drawUnit()
@@ -104,16 +103,12 @@ void Synth303::renderDefects(float* out, int count)
         const float nz2 = vcaNoise != 0 ? noiseGenerator[1].next() : 0.0f;
         y += nz1 * vca;
 
-        onePole(gateTime, gateOn != 0 ? 1.0 : 0.0, gateOn != 0 ? kGateOpen : kGateClosed);
-        const double b0 = (0.4 + 0.4 * (circuitVcoConstants[4] - 0.5)) / static_cast<float>(gateTime.state * 0.1 + 0.9);
+        const double b0 = gateTimeFactor(gateTime, gateOn != 0, kGateOpen, kGateClosed, circuitVcoConstants[4]);
 
         if (trigger != 0)
         {
-            vibrato.depth = 0.0;
-            savedCharge = static_cast<float>(accentCapacitor.state);
-            mainEnvelope.state = 1.0;
+            familyTriggerStart();
             envelopeShape = 1.0;
-            secondEnvelope.state = 1.0;
             triggerRamp1 = 1.0;
             triggerRamp2 = 1.0;
             if (vcaNoise == 0 && vcaAccentFollower.state < 0.05 && gateTrim > 0.1)

@@ -173,6 +173,14 @@ void Synth303::familyMainEnvelope(double r, double decayMirror, double slowRate,
     onePoleNonNegative(mainEnvelope, 0.0, k);
 }
 
+void Synth303::familyTriggerStart()
+{
+    vibrato.depth = 0.0;
+    savedCharge = static_cast<float>(accentCapacitor.state);
+    mainEnvelope.state = 1.0;
+    secondEnvelope.state = 1.0;
+}
+
 void Synth303::familySecondEnvelope(double baseRate, float rr)
 {
     const double rate2 = (0.1 * envelopeShape + 0.9) * baseRate;
