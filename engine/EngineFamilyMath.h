@@ -78,6 +78,13 @@ inline double rkStep(RkOnePole& s, double input, double c)
     s.state = y + (k1 + 2.0 * k2 + 2.0 * k3 + k4) / 6.0;
     return s.state;
 }
+
+// A saturating ladder stage: the previous stage's output times t, clipped in
+// float and divided by t again, is the input of the RK4 step.
+inline double clippedRkStep(RkOnePole& s, double previous, float t, double c)
+{
+    return rkStep(s, softClip(static_cast<float>(previous * t)) / t, c);
+}
 // The gate-time accumulator gt moves one step towards the gate (coefficient
 // kOpen while open, kClosed while shut); returns the ladder factor it sets,
 // (0.4 + 0.4 (vcoConstant - 0.5)) / (gt x 0.1 + 0.9) with the divisor in float.

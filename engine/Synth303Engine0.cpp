@@ -6,6 +6,7 @@
 #include "Synth303.h"
 
 #include "EngineFamilyMath.h"
+#include "LadderThreeSatCore.h"
 #include "SoftClip.h"
 
 #include <algorithm>
@@ -26,18 +27,6 @@ inline double fixedOnePole(RkOnePole& s, double target, double k)
 {
     return onePole(s, target, k);
 }
-
-// cutoffTable read linearly at a position in entries, held inside the table
-inline float cutoffTableAt(const float* table, float position)
-{
-    if (!(position > 0.0f))
-        return table[0];
-    if (position >= 2047.0f)
-        return table[2047];
-    const int i = static_cast<int>(position);
-    const float f = position - static_cast<float>(i);
-    return table[i] * (1.0f - f) + f * table[i + 1];
-}
 } // namespace
 
 void Synth303::renderLegacy(float* out, int count)
@@ -52,7 +41,7 @@ void Synth303::renderLegacyNoFlutter(float* out, int count)
 
 float Synth303::processLegacyLadder(float in, float ac, float res, int rateClass)
 {
-    float e = static_cast<float>(cutoffTableAt(cutoffTable, ac * 1024.0f) * 1.4);
+    float e = static_cast<float>(ladder3::cutoffAt(cutoffTable, ac) * 1.4);
     if (rateClass == 2)
         e = static_cast<float>(e * 0.6);
     const double position = e * 256.0f;
@@ -66,9 +55,9 @@ float Synth303::processLegacyLadder(float in, float ac, float res, int rateClass
 
     const float x = static_cast<float>(in - res * ladderFeedbackSat * v * (resoTrim * 0.05 + 1.0));
     const double s1 = rkStep(st[0], x, c);
-    const double s2 = rkStep(st[1], softClip(static_cast<float>(s1 * t)) / t, c);
-    const double s3 = rkStep(st[2], softClip(static_cast<float>(s2 * t)) / t, c);
-    const double s4 = rkStep(st[3], softClip(static_cast<float>(s3 * t)) / t, c);
+    const double s2 = clippedRkStep(st[1], s1, t, c);
+    const double s3 = clippedRkStep(st[2], s2, t, c);
+    const double s4 = clippedRkStep(st[3], s3, t, c);
     ladderFeedbackSat = static_cast<float>(s4);
 
     // the linear chain's loop gain is held below the point where the loop would

@@ -134,9 +134,9 @@ float Synth303::processLadderThreeSatScaled(float in, float b, float res, float 
 
     const float x = static_cast<float>(in - r * ladderFeedbackSat * w * (resoTrim * 0.05 + 1.0));
     const double s1 = rkStep(st[0], x, c);
-    const double s2 = rkStep(st[1], softClip(static_cast<float>(t * s1)) / t, c);
-    const double s3 = rkStep(st[2], softClip(static_cast<float>(t * s2)) / t, c);
-    const double s4 = rkStep(st[3], softClip(static_cast<float>(t * s3)) / t, c);
+    const double s2 = clippedRkStep(st[1], s1, t, c);
+    const double s3 = clippedRkStep(st[2], s2, t, c);
+    const double s4 = clippedRkStep(st[3], s3, t, c);
     ladderFeedbackSat = static_cast<float>(s4);
 
     const double t1 = rkStep(st[4], fe.linearLimited ? in - fe.linearGain * ladderFeedbackLin : in - r * ladderFeedbackLin * w, c);
