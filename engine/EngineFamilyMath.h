@@ -1,8 +1,9 @@
 #pragma once
 
-// Small inline helpers shared by the render engines of the family (engines 0, 1,
-// 3..8): one-pole updates on RkOnePole records, pole coefficients and key
-// truncation. Header-only so that the per-sample loops inline them.
+// Small inline helpers shared by the render engines (the family engines 0, 1,
+// 3..8, and engine 2 for the pole coefficients and one-pole updates): one-pole
+// updates on RkOnePole records, pole coefficients and key truncation.
+// Header-only so that the per-sample loops inline them.
 
 #include "RkOnePole.h"
 #include "SoftClip.h"

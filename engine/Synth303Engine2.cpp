@@ -3,19 +3,17 @@
 // cutoff voltage, ladder filter, output tone stages, VCA and VCA noise, probes.
 #include "Synth303.h"
 
+#include "EngineFamilyMath.h"
+
 #include <cmath>
+
+using enginefamily::kLn10;
+using enginefamily::onePole;
+using enginefamily::poleCoefficient;
 
 namespace
 {
-constexpr double kLn10 = 2.302585092994046;
 constexpr double kPi = 3.14159265358979323846;
-
-// 1 - p^rr: a pole given per 44.1 kHz sample, carried over to the running rate;
-// the power is evaluated as exp(rr ln p)
-inline double poleCoefficient(double pole, float rr)
-{
-    return 1.0 - std::exp(static_cast<double>(rr) * std::log(pole));
-}
 
 // a smoothed knob value moves 0.005 of the way to its target (worked in double,
 // kept as a float)
@@ -47,14 +45,6 @@ inline float readTable(const WavetableSet* set, int key, float phase)
     return set->read(key, phase);
 }
 
-// y := y + k (x + d - y), then the dither flips
-inline double onePole(RkOnePole& s, double x, double k)
-{
-    s.state = s.state + k * (x + s.dither - s.state);
-    s.dither = -s.dither;
-    return s.state;
-}
-
 // period key: truncated toward zero, held within the wavetable map (NaN and
 // infinite periods read the longest table's key)
 inline int periodKey(float product)
@@ -76,6 +66,19 @@ inline float containPhase(float phase)
         return 0.0f;
     const float wrapped = phase - std::floor(phase);
     return wrapped < 1.0f ? wrapped : 0.0f;
+}
+
+// oscillator modes 0 and 2: the phase moves by drift x inc; at each wrap the
+// drift ratio flips to its inverse; the result is held inside 0..1
+inline float stepDriftPhase(float phase, double& drift, float inc)
+{
+    phase = static_cast<float>(drift * inc + phase);
+    if (phase > 1.0f)
+    {
+        drift = 1.0 / drift;
+        phase -= 1.0f;
+    }
+    return containPhase(phase);
 }
 } // namespace
 
@@ -246,13 +249,7 @@ void Synth303::renderSingleRate(float* out, int count)
                 const float wobble = static_cast<float>(s * knob[kKnobVcoFlutter] * 0.025 + 0.9);
                 const int key = periodKey(wobble * (rr * period));
                 sample = readTable(wavetableSet[square ? kWavetableB : kWavetableA], key, vcoPhase);
-                vcoPhase = static_cast<float>(driftRatio[0] * inc + vcoPhase);
-                if (vcoPhase > 1.0f)
-                {
-                    driftRatio[0] = 1.0 / driftRatio[0];
-                    vcoPhase -= 1.0f;
-                }
-                vcoPhase = containPhase(vcoPhase);
+                vcoPhase = stepDriftPhase(vcoPhase, driftRatio[0], inc);
                 break;
             }
             case 1:
@@ -276,13 +273,7 @@ void Synth303::renderSingleRate(float* out, int count)
                 flutterPhase += rrd * 0.001;
                 const int key = periodKey(rr * period);
                 sample = readTable(wavetableSet[square ? kWavetableB : kWavetableA], key, vcoPhase);
-                vcoPhase = static_cast<float>(driftRatio[0] * inc + vcoPhase);
-                if (vcoPhase > 1.0f)
-                {
-                    driftRatio[0] = 1.0 / driftRatio[0];
-                    vcoPhase -= 1.0f;
-                }
-                vcoPhase = containPhase(vcoPhase);
+                vcoPhase = stepDriftPhase(vcoPhase, driftRatio[0], inc);
                 break;
             }
             default:
