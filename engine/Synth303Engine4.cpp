@@ -46,8 +46,8 @@ void Synth303::renderDefects(float* out, int count)
     const double k99025 = poleCoefficient(0.99025, rr);
     const double kGateOpen = poleCoefficient(0.9995, rr);
     const double kGateClosed = poleCoefficient(0.99988, rr);
-    const double kCapacitorFast = 1.0 - std::exp(rr * std::log(1.0 - 6.5e-4));
-    const double kCapacitorSlow = 1.0 - std::exp(rr * std::log(1.0 - 5.525e-4));
+    const double kCapacitorFast = poleCoefficient(1.0 - 6.5e-4, rr);
+    const double kCapacitorSlow = poleCoefficient(1.0 - 5.525e-4, rr);
     const double kCapacitorDefect = poleCoefficient(0.1, rr);
     const double kGlidePlain = poleCoefficient(0.9, rr);
     double kGlideSlide = -1.0;

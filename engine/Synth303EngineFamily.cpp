@@ -249,7 +249,7 @@ double Synth303::envelopeCoefficient(CachedCoefficient& cache, double rate, floa
     cache.next = 1 - e;
     cache.key[e] = rate;
     cache.key2[e] = rr;
-    cache.value[e] = 1.0 - std::exp(rr * std::log(1.0 - rate));
+    cache.value[e] = poleCoefficient(1.0 - rate, rr);
     return cache.value[e];
 }
 

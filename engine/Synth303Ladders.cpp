@@ -43,7 +43,7 @@ void Synth303::updateScaledLadderFront(float bIn, float res, float rr, bool twoS
     fe.feedback = vcfFeedback;
 
     fe.bUsed = b;
-    fe.stageCoefficient = 1.0 - std::exp(static_cast<double>(rr) * std::log(1.0 - static_cast<double>(b)));
+    fe.stageCoefficient = poleCoefficient(1.0 - static_cast<double>(b), rr);
 
     float r = twoSatFeedbackResonance(b, res, rr, twoSat);
     const double feedbackRes = r;
