@@ -25,13 +25,6 @@ std::unique_ptr<Synth303> quietVoice(double sr)
     return s;
 }
 
-// 1 - R(c), R(c) = 1 - c + c^2/2 - c^3/6 + c^4/24: what one RK4 step from 0 moves
-// toward its target.
-double rkGain(double c)
-{
-    return c - c * c / 2.0 + c * c * c / 6.0 - c * c * c * c / 24.0;
-}
-
 // The RK4 step of the one-pole stage, operation for operation.
 double rkStepFrom(double s, double target, double c)
 {
@@ -168,9 +161,13 @@ TEST(EngineFamilyEdge, DecimatedPairIsTheSecondFirResult)
                 history[0] = v;
             }
             if (n == 0)
+            {
                 EXPECT_EQ(got, 0.0f);
+            }
             if (n == 1)
+            {
                 EXPECT_NEAR(got, -0.00188787839582 * history[2], 1e-9);
+            }
             EXPECT_NEAR(got, result, 1e-6) << "sample " << n << " three " << threeSat;
         }
     }
