@@ -1,0 +1,22 @@
+#include "PatchPreviewComponent.h"
+
+#include "PluginEditor.h"
+#include "Synth303.h"
+
+PatchPreviewComponent::PatchPreviewComponent()
+{
+    setBounds(0, 0, 20, 20);
+}
+
+PatchPreviewComponent::~PatchPreviewComponent() = default;
+
+void PatchPreviewComponent::selectedFileChanged(const juce::File& file)
+{
+    // only a readable regular file is previewed; a highlighted folder changes nothing
+    if (editor == nullptr || !file.existsAsFile() || !file.hasReadAccess())
+        return;
+    auto& processor = editor->getProcessor();
+    auto& synth = editor->getSynth();
+    if (processor.loadPatternFile(synth.getCurrentPattern(), file.getFullPathName()))
+        processor.patternChanged = 1;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class PluginEditor;
+
+// Sits in the load-pattern chooser: the file the chooser highlights is loaded into the current
+// pattern at once, so that the user hears it.
+class PatchPreviewComponent : public juce::FilePreviewComponent
+{
+public:
+    PatchPreviewComponent();
+    ~PatchPreviewComponent() override;
+
+    void setEditor(PluginEditor* owner) { editor = owner; }
+    void selectedFileChanged(const juce::File& newSelectedFile) override;
+
+    PluginEditor* editor = nullptr;
+};

@@ -1,0 +1,279 @@
+#pragma once
+
+#include "EditorView.h"
+#include "FileDialogs.h"
+#include "InfoTextMode.h"
+#include "MenuCommand.h"
+#include "PatchPreviewComponent.h"
+#include "SharedSkinScanner.h"
+#include "ValueChangedListener.h"
+#include "ZEL2Gui.h"
+
+#include "Pattern.h"
+#include "PluginProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+class Synth303;
+class CBitmapSlider;
+class CBitmapRocker;
+class CBitmapSticker;
+class CMovieBitmap;
+class ZEL2Display;
+class CPatchDisplay;
+class CPatternDigits;
+class CCustomDisplay;
+class CPatternGridView;
+class CPatternDisplay;
+class CPatternAnalyzer;
+class CWaveformDisplay;
+class CAdvancedRandomView;
+class CPreferencesView;
+class CFXView;
+class CSplashView;
+class PreferencesComponent;
+class CustomKnob;
+class CustomSlider;
+
+// The kinds of built-in panel control.
+enum PanelControlKind : int
+{
+    kPanelKnob = 0,
+    kPanelKnobHorizontal = 1,
+    kPanelSwitch = 2,
+    kPanelRocker = 3,
+    kPanelSticker = 4,
+    kPanelLed = 5
+};
+
+// One control of the built-in panel: position in units of the 754-wide reference layout.
+struct PanelControlEntry
+{
+    int kind;
+    float x, y;
+    const char* image;
+    int frames;
+    const char* name;
+    int parameterId;
+};
+
+constexpr int kPanelControlCount = 14;
+extern const PanelControlEntry kPanelControls[kPanelControlCount];
+
+// A panel control name and the parameter whose learn target it sets.
+struct ControlParameterEntry
+{
+    const char* controlName;
+    int parameterId;
+};
+
+constexpr int kControlParameterCount = 23;
+extern const ControlParameterEntry gControlParameterMap[kControlParameterCount];
+
+// The current skin, shared by every editor of the process.
+extern juce::String gSkinFileName;
+extern juce::String gSkinName;
+extern juce::String gSkinFolder;
+extern juce::String gBackgroundFileName;
+// The pattern and parameter values held while the load-pattern chooser previews files.
+extern Pattern gPreviewSnapshotPattern;
+extern float gPreviewSnapshotParameters[kParameterCount];
+
+// The plug-in window.
+class PluginEditor : public juce::AudioProcessorEditor,
+                     public juce::Slider::Listener,
+                     public juce::Label::Listener,
+                     public ValueChangedListener,
+                     public juce::Timer
+{
+public:
+    explicit PluginEditor(PluginProcessor& processor);
+    ~PluginEditor() override;
+
+    // ---- component
+    void mouseDown(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+    int getControlParameterIndex(juce::Component& component) override;
+
+    // ---- listeners
+    void sliderValueChanged(juce::Slider* slider) override;
+    void labelTextChanged(juce::Label* label) override;
+    void valueChanged(int controlId, float value) override;
+    void timerCallback() override;
+
+    // ---- small operations the views and menus call
+    PluginProcessor& getProcessor() { return processor; }
+    Synth303& getSynth() { return *synth; }
+    void setInfoText(const juce::String& text, int ticks);
+    void setInfoTextSuppressed(bool suppressed);
+    void storeUndo(const Pattern& pattern, const juce::String& actionName);
+    void setPatternFolder(const juce::String& path);
+    CBitmapSlider* findPanelControl(const juce::String& name) const;
+    bool loadPatternFile(Pattern& pattern, const juce::File& file);
+
+    // ---- skins and "Gui.ini"
+    bool readGuiIni(const juce::String& fileName);
+    bool readSkinFile(const juce::String& fileName);
+    bool writeGuiIni(const juce::String& fileName);
+
+    // ---- option menu
+    juce::PopupMenu buildOptionMenu();   // the menu as it would open now
+    void showOptionMenu();               // opens it; the chosen item runs in the callback
+    void handleMenuCommand(int id);
+    void takePreviewSnapshot();
+    void restorePreviewSnapshot();
+
+    // ---- file choosers and message boxes (tests put their own in place)
+    FileDialogs& getFileDialogs() { return *fileDialogs; }
+    void setFileDialogs(FileDialogs* dialogs);
+
+    // ---- state read by the views and the tests
+    bool isZel2Skin() const { return kSkinZel2; }
+    bool isZel3Skin() const { return kSkinZel3; }
+    juce::Colour getTextColour() const;
+    juce::Colour getLitColour() const;
+    juce::Colour getUnlitColour() const;
+    juce::String getInfoText() const { return infoText; }
+    const Pattern& getUndoPattern() const { return undoPattern; }
+    const juce::String& getUndoActionName() const { return undoActionName; }
+    int getUndoPatternIndex() const { return undoPatternIndex; }
+
+    CCustomDisplay* getClassicView() const { return customDisplay; }
+    CPatternGridView* getPatternGridView() const { return patternGridView; }
+    CPatternDisplay* getPitchRollView() const { return patternDisplay; }
+    CPatternAnalyzer* getAnalyzerView() const { return patternAnalyzer; }
+    CWaveformDisplay* getScopeView() const { return waveformDisplay; }
+    CAdvancedRandomView* getRandomizerView() const { return advancedRandomView; }
+    CPreferencesView* getSetupView() const { return preferencesView; }
+    CSplashView* getAboutBox() const { return splashView; }
+    CPatchDisplay* getPatchDisplay() const { return patchDisplay; }
+    CPatternDigits* getPatternDigits() const { return patternDigits; }
+    ZEL2Display* getZel2Display() const { return zel2Display; }
+    CBitmapRocker* getPatternRocker() const { return patternRocker; }
+    CBitmapSlider* getMenuButton() const { return menuButton; }
+    CMovieBitmap* getMidiLed() const { return midiLed; }
+    CBitmapSlider* getPanelControl(int index) const;
+    int getPanelControlCount() const { return panelControlCount; }
+    juce::ResizableCornerComponent* getResizeCorner() const { return resizeCorner.get(); }
+    juce::ComponentBoundsConstrainer& getConstrainer() { return constrainer; }
+    juce::DirectoryContentsList& getPatternList() { return patternList; }
+    juce::DirectoryContentsList& getSkinList() { return skinList; }
+    const juce::Image& getBackgroundWorkingCopy() const { return backgroundWorking; }
+
+    // ---- status state (the timer's; the pitch roll and the status display end messages early)
+    int InfoTextMode = kInfoStartup;
+    int infoTicks = 0;
+    bool infoTextSuppressed = false;
+    int tickCounter = 0;
+    int rockerRepeatCounter = 0;
+    int lastView = 0;
+    int lastPattern = -1;
+    int lastRunning = 0;
+    int aboutFlag = 0;
+
+    // The last file chosen in a file chooser (empty until one was chosen).
+    juce::File lastChosenFile;
+
+private:
+    void resolveSkin();
+    void buildPanelControls();
+    void buildZel2Panel();
+    void buildViews();
+    void findParameterSliders();
+    void attachParameters();
+    void runViewTicks(int view);
+    juce::Image* loadImage(const juce::String& path);
+    juce::String dataFolderPath() const;
+    bool isViewVisible(int view) const;
+    void switchSkin(const juce::String& name);
+    void runFileCommand(int id);
+
+    PluginProcessor& processor;
+    Synth303* synth = nullptr;
+
+    // skin
+    bool kSkinZel2 = false;
+    bool kSkinZel3 = false;
+    int textColour[4] = { 255, 255, 0, 255 };
+    int litColour[4] = { 255, 255, 255, 255 };
+    int unlitColour[4] = { 140, 140, 140, 255 };
+
+    // images
+    juce::Image backgroundImage, backgroundWorking, overlayImage, overlayWorking;
+    juce::OwnedArray<juce::Image> images;
+
+    // controls
+    CBitmapSlider* panelControls[kPanelControlCount] = {};
+    int panelControlCount = 0;
+    juce::OwnedArray<juce::Slider> bitmapControls;   // every bitmap control the editor made
+    CBitmapRocker* patternRocker = nullptr;
+    CBitmapSticker* sticker = nullptr;
+    CMovieBitmap* midiLed = nullptr;
+    CBitmapSlider* viewSelector = nullptr;
+    CBitmapSlider* menuButton = nullptr;
+
+    // displays and views (owned; deleted in the destructor's order)
+    ZEL2Display* zel2Display = nullptr;
+    CPatchDisplay* patchDisplay = nullptr;
+    CPatternDigits* patternDigits = nullptr;
+    std::unique_ptr<juce::ResizableCornerComponent> resizeCorner;
+    juce::ComponentBoundsConstrainer constrainer;
+    CCustomDisplay* customDisplay = nullptr;
+    CPatternGridView* patternGridView = nullptr;
+    CPatternDisplay* patternDisplay = nullptr;
+    CPatternAnalyzer* patternAnalyzer = nullptr;
+    CWaveformDisplay* waveformDisplay = nullptr;
+    CAdvancedRandomView* advancedRandomView = nullptr;
+    CPreferencesView* preferencesView = nullptr;
+    CFXView* fxView = nullptr;
+    CSplashView* splashView = nullptr;
+
+    // parameter-bound sliders (null when absent)
+    juce::Slider* waveformSwitch = nullptr;
+    juce::Slider* tuningKnob = nullptr;
+    juce::Slider* cutoffKnob = nullptr;
+    juce::Slider* resonanceKnob = nullptr;
+    juce::Slider* envmodKnob = nullptr;
+    juce::Slider* decayKnob = nullptr;
+    juce::Slider* accentKnob = nullptr;
+    juce::Slider* volumeKnob = nullptr;
+    juce::Slider* distortionKnob = nullptr;
+    juce::Slider* driveKnob = nullptr;
+    juce::Slider* highpassKnob = nullptr;
+    juce::Slider* highpassSwitch = nullptr;
+    juce::Slider* distortionModeSlider = nullptr;
+    juce::Slider* gateTrimKnob = nullptr;   // the ZEL2 skin's "GATETRIM"
+    juce::Slider* setupSliders[12] = {};    // the setup view's parameter controls
+    juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> attachments;
+
+    // status text shown on the status display
+    juce::String infoText;
+
+    // undo slot
+    Pattern undoPattern;
+    juce::String undoActionName;
+    int undoPatternIndex = 0;
+    juce::String snapshotPatternName;
+    juce::String patternNames[PluginProcessor::kPatternCount];
+
+    // file lists
+    juce::WildcardFileFilter patternFileFilter;
+    juce::TimeSliceThread scannerThread;
+    juce::DirectoryContentsList patternList;
+    juce::SharedResourcePointer<SharedSkinScanner> sharedSkinScanner;
+    juce::DirectoryContentsList skinList;
+
+    PatchPreviewComponent patchPreview;
+    std::unique_ptr<PreferencesComponent> preferencesComponent;
+    ZEL2Gui zel2Gui;
+
+    JuceFileDialogs juceFileDialogs;
+    FileDialogs* fileDialogs = &juceFileDialogs;
+    juce::Component::SafePointer<PluginEditor> safeThis { this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)
+};

@@ -1,0 +1,4 @@
+#include "ZEL2Gui.h"
+
+ZEL2Gui::ZEL2Gui() = default;
+ZEL2Gui::~ZEL2Gui() = default;
