@@ -32,6 +32,7 @@ public:
     int getParameterIndex() const noexcept { return parameterIndex; }
 
     int getFrameCount() const noexcept { return frames; }
+    juce::Image* getImage() const noexcept { return image; }
     int getFrameWidth() const noexcept { return frameWidth; }
     int getFrameHeight() const noexcept { return frameHeight; }
 
