@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "CPatternAnalyzer.h"
+#include "CPatternDisplay.h"
+#include "CWaveformDisplay.h"
 #include "PluginEditor.h"
 #include "Synth303.h"
 #include "TestDataFolder.h"
@@ -395,13 +397,13 @@ TEST(AnalyserView, StepLinesForTheLength)
     };
     // scale 1: e 105, f 512; lines at trunc(i (R - L) / len + L), rows 50..82.
     // scale 1.5: e 157.5, f 770.5; 16 lines from L 157.5 to R 928 at 48.15625 pixels:
-    // 205.66, 253.81, 301.97, ... 879.84; rows 75..123.
+    // 205.66, 253.81, 301.97, ... 879.84; rows 75..123 (row 90 clear of the centre line at 99.5).
     const Case cases[] = {
         { 1.0f, 16, 0.0f, 1.0f, 55,
           { 137, 169, 201, 233, 265, 297, 329, 361, 393, 425, 457, 489, 521, 553, 585 }, 105, 617 },
         { 1.0f, 5, 0.25f, 0.75f, 55, { 284, 335, 386, 437 }, 233, 489 },   // 51.2 apart from 233
         { 1.0f, 1, 0.0f, 1.0f, 55, {}, 105, 617 },
-        { 1.5f, 16, 0.0f, 1.0f, 100,
+        { 1.5f, 16, 0.0f, 1.0f, 90,
           { 205, 253, 301, 350, 398, 446, 494, 542, 590, 639, 687, 735, 783, 831, 879 }, 157, 928 },
     };
     for (const auto& c : cases)
@@ -829,4 +831,27 @@ TEST(AnalyserView, Snapshot)
 
     AnalyserRig empty(1.5f);
     viewtest::keepSnapshot(viewtest::snapshot(empty.view), "analyser-empty");
+}
+
+TEST(AnalyserView, InTheWindow)
+{
+    // the editor places the page at (66, 130, 622, 133) x scale and shows it for view 2
+    PluginProcessor processor;
+    PluginEditor editor(processor);
+    editor.setSize(1131, 414);   // scale 1.5
+    processor.PatternKnob = 2.0f;
+    editor.timerCallback();
+    auto* view = editor.getAnalyzerView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->getBounds(), juce::Rectangle<int>(99, 195, 933, 199));
+    ASSERT_TRUE(view->loadAndDetect(writeAudio("square-window.wav", squareWavePattern())));
+    editor.timerCallback();
+    viewtest::keepSnapshot(viewtest::snapshot(editor), "window-analyser");
+
+    processor.PatternKnob = -1.0f;
+    editor.timerCallback();
+    EXPECT_TRUE(editor.getPitchRollView()->isVisible());
+    EXPECT_TRUE(editor.getScopeView()->isVisible());
+    viewtest::keepSnapshot(viewtest::snapshot(editor), "window-pitch-roll");
 }
