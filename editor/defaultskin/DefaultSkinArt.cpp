@@ -703,8 +703,8 @@ void paintStatusWindow (Graphics& g, const Fonts& fonts)
     g.setColour (Colour (0xff2c302f));
     g.fillRect (Layout::kDigitsX - 0.4f, glass.getY() + 2.5f, 0.8f, glass.getHeight() - 5.0f);
 
-    printText (g, fonts, "STATUS  /  MENU", Layout::kStatusX + Layout::kStatusW * 0.5f, 41.0f, 4.2f, Align::centre, kInk, 1.0f, 0.12f);
-    printText (g, fonts, "PATTERN", Layout::kDigitsX + 40.0f, 41.0f, 4.2f, Align::centre, kInk, 1.0f, 0.12f);
+    printText (g, fonts, "STATUS  /  MENU", Layout::kStatusX + Layout::kStatusW * 0.5f, 41.0f, 4.6f, Align::centre, kInk, 1.0f, 0.12f);
+    printText (g, fonts, "PATTERN", Layout::kDigitsX + 40.0f, 41.0f, 4.6f, Align::centre, kInk, 1.0f, 0.12f);
 }
 
 void paintMidiLedSocket (Graphics& g, const Fonts& fonts)
@@ -720,7 +720,7 @@ void paintMidiLedSocket (Graphics& g, const Fonts& fonts)
     fillCircle (g, c, 4.1f);
     g.setColour (Colours::white.withAlpha (0.25f));
     fillCircle (g, c.translated (-1.5f, -1.6f), 0.9f);
-    printText (g, fonts, "MIDI", c.x, 33.0f, 4.2f);
+    printText (g, fonts, "MIDI", c.x, 33.0f, 4.6f);
 }
 
 void paintWaveformPrint (Graphics& g, const Fonts& fonts, const Layout::Strip& s)
@@ -1241,12 +1241,16 @@ Image paintLogo (const Fonts& fonts)
     Image image (Image::ARGB, Layout::kLogoWidth, Layout::kLogoHeight, true);
     Graphics g (image);
 
-    // name, fitted to the width
-    Font font = makeFont (fonts, true, 100.0f, 1.0f, 0.0f);
+    // name, fitted to the width, well below the top edge (the box draws the logo a little
+    // above the view's top)
+    const float cap = 86.0f;
+    Font font = makeFont (fonts, true, cap, 1.0f, 0.0f);
     const float natural = textWidth (font, "ZEL3x");
-    const float fit = (w - 24.0f) / natural;
-    font = makeFont (fonts, true, 100.0f * jmin (1.0f, fit), 1.0f, 0.0f);
-    const float baseline = 8.0f + 100.0f * jmin (1.0f, fit) + 6.0f;
+
+    if (natural > w - 24.0f)
+        font = font.withHorizontalScale ((w - 24.0f) / natural);
+
+    const float baseline = 34.0f + cap;
     const float name = textWidth (font, "ZEL3");
     const float left = (w - textWidth (font, "ZEL3x")) * 0.5f;
     g.setColour (Colours::white);
@@ -1256,7 +1260,7 @@ Image paintLogo (const Fonts& fonts)
 
     // a saw and a square wave under the name
     Path wave;
-    const float wy = baseline + 34.0f, wx = 16.0f, ww = w - 32.0f, amp = 13.0f;
+    const float wy = baseline + 30.0f, wx = 16.0f, ww = w - 32.0f, amp = 11.0f;
     wave.startNewSubPath (wx, wy + amp);
 
     for (int i = 0; i < 6; ++i)
@@ -1288,7 +1292,7 @@ Image paintLogo (const Fonts& fonts)
         tag = tag.withHorizontalScale ((w - 32.0f) / tagWidth);
 
     g.setColour (Colours::white.withAlpha (0.85f));
-    g.fillPath (textPath (tag, "BASS LINE SYNTHESIZER", w * 0.5f, h - 12.0f, Align::centre));
+    g.fillPath (textPath (tag, "BASS LINE SYNTHESIZER", w * 0.5f, h - 20.0f, Align::centre));
     return image;
 }
 

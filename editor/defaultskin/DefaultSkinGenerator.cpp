@@ -100,7 +100,7 @@ Image loadImage (const File& folder, const String& name)
     return ImageFileFormat::loadFrom (folder.getChildFile (name));
 }
 
-Image composePreview (const File& skinFolder, int width, const DefaultSkinArt::Fonts& fonts)
+Image composePreview (const File& skinFolder, int width, const DefaultSkinArt::Fonts& fonts, bool aboutBox = false)
 {
     const File images = skinFolder.getChildFile (Layout::kSkinName);
     const float d = (float) width / (float) Layout::kPanelWidth;
@@ -117,6 +117,23 @@ Image composePreview (const File& skinFolder, int width, const DefaultSkinArt::F
         g.drawImage (twice, 0, 0, width, height, 0, 0, twice.getWidth(), twice.getHeight());
     }
 
+    if (aboutBox)
+    {
+        // the about box: the logo at half its size, 6 units above the view's top, and the version line
+        const Image logo = loadImage (images, "ZEL3-Logo-White.png");
+        const int vx = (int) (66.0f * d), vy = (int) (130.0f * d);
+        g.drawImage (logo, vx, vy + (int) (-6.0f * d), (int) ((float) logo.getWidth() * 0.5f * d),
+                     (int) ((float) logo.getHeight() * 0.5f * d), 0, 0, logo.getWidth(), logo.getHeight());
+        g.setColour (Colour (140, 140, 140));
+        g.setFont (Font (fonts.regular).withHeight (10.0f * d));
+        g.drawText ("Version: 3.3.2.6  PC 64-bit ", Rectangle<int> (vx + (int) (85 * d), vy + (int) (121 * d), (int) (171 * d), (int) (16 * d)),
+                    Justification::topRight);
+        g.setColour (Colour (0xffebf5ff));
+        g.setFont (Font (fonts.regular).withHeight (16.0f * d));
+        g.drawText ("Credits scroll here", Rectangle<int> (vx + (int) (280 * d), vy + (int) (40 * d), (int) (330 * d), (int) (20 * d)),
+                    Justification::centred);
+    }
+    else
     // classic keypad view at 0.9 opacity, with its key outlines and some lamps
     {
         const Image board = loadImage (images, "Switchboard_Back_x4.png");
@@ -281,6 +298,14 @@ bool preview (const File& skinFolder, const File& outputFolder, const File& font
             return fail ("cannot write " + target.getFullPathName());
 
         std::cout << target.getFullPathName() << std::endl;
+
+        if (width == 1131)
+        {
+            const File about = outputFolder.getChildFile ("preview-1131-about.png");
+
+            if (! writePng (about, composePreview (skinFolder, width, fonts, true)))
+                return fail ("cannot write " + about.getFullPathName());
+        }
 
         if (width == 1508)
         {
