@@ -185,7 +185,7 @@ void screw (Graphics& g, Point<float> c, float r, float slotAngle)
 //==============================================================================
 // Brushed aluminium: horizontal grain that stays smooth along each row.
 
-void brushedMetal (Image& image, float pixelsPerUnit)
+void brushedMetal (Image& image)
 {
     const int w = image.getWidth(), h = image.getHeight();
     Image::BitmapData pixels (image, Image::BitmapData::writeOnly);
@@ -229,8 +229,6 @@ void brushedMetal (Image& image, float pixelsPerUnit)
                                                  (uint8) jlimit (0, 255, level + 2)));
         }
     }
-
-    ignoreUnused (pixelsPerUnit);
 }
 
 //==============================================================================
@@ -732,7 +730,7 @@ void paintWaveformPrint (Graphics& g, const Fonts& fonts, const Layout::Strip& s
     printText (g, fonts, "WAVEFORM", s.x + (float) s.widthUnits * 0.5f, s.y + (float) s.heightUnits + 9.5f, 5.0f);
 }
 
-void paintRockerPrint (Graphics& g, const Fonts& fonts, const Layout::Strip& s)
+void paintRockerPrint (Graphics& g, const Layout::Strip& s)
 {
     const float x = s.x + (float) s.widthUnits + 7.0f;
     const float top = s.y + (float) s.heightUnits * 0.25f, bottom = s.y + (float) s.heightUnits * 0.75f;
@@ -742,7 +740,6 @@ void paintRockerPrint (Graphics& g, const Fonts& fonts, const Layout::Strip& s)
     g.setColour (kInk);
     g.fillPath (up);
     g.fillPath (down);
-    ignoreUnused (fonts);
 }
 
 void paintSelectorPrint (Graphics& g, const Fonts& fonts, const Layout::Strip& s)
@@ -845,7 +842,7 @@ Image paintBackground (const Fonts& fonts)
 {
     const float scale = (float) Layout::kBackgroundScale;
     Image image (Image::RGB, Layout::kPanelWidth * Layout::kBackgroundScale, Layout::kPanelHeight * Layout::kBackgroundScale, true);
-    brushedMetal (image, scale);
+    brushedMetal (image);
 
     Graphics g (image);
     g.setImageResamplingQuality (Graphics::highResamplingQuality);
@@ -898,7 +895,7 @@ Image paintBackground (const Fonts& fonts)
             case Layout::StripKind::knob:
             case Layout::StripKind::volumeKnob:   paintKnobPrint (g, fonts, s, knobLabels[i]); break;
             case Layout::StripKind::smallKnob:    paintSmallKnobPrint (g, fonts, s, smallLabels[i - 11]); break;
-            case Layout::StripKind::rocker:       paintRockerPrint (g, fonts, s); break;
+            case Layout::StripKind::rocker:       paintRockerPrint (g, s); break;
             case Layout::StripKind::sticker:      break;
         }
     }
