@@ -221,11 +221,12 @@ TEST(ClassicPanelDrop, AudioFilesGoToTheAnalyser)
         Harness h(s);
         fillBank(h);
         h.synth.currentPattern = 40;
-        h.view->filesDropped(list({ a, loop, b }), 0, 0);
+        // the analyser transcribes into the current pattern (40), the audio file's slot
+        h.view->filesDropped(list({ loop, a, b }), 0, 0);
         EXPECT_EQ(h.processor.analyserFileLength, 4410);
-        expectLoaded(h.synth.patternBank[40], kA);
-        EXPECT_TRUE(untouched(h.synth.patternBank[41]));   // the audio file's slot
+        expectLoaded(h.synth.patternBank[41], kA);
         expectLoaded(h.synth.patternBank[42], kB);
+        EXPECT_TRUE(untouched(h.synth.patternBank[43]));
         EXPECT_EQ(h.editor.getInfoText(), "");
 
         // an unreadable audio file keeps the loaded one

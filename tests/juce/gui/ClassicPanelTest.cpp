@@ -428,6 +428,7 @@ TEST(ClassicPanelClicks, ReadoutDragsFollowTheVerticalDistance)
 TEST(ClassicPanelClicks, DraggingAKeyChangesNothingMore)
 {
     Harness h(1.0f);
+    h.processor.midiLearnTarget = -1;
     h.press(79.5f, 78.5f);   // length -
     h.dragBy(-50);
     EXPECT_EQ(h.pattern().getLength(), 15);
