@@ -1,9 +1,73 @@
-// (the plug-in window is being built: this minimal form keeps the small operations the views
-// call, so that they can be built and tested against it)
 #include "PluginEditor.h"
 
+#include "CAdvancedRandomView.h"
+#include "CBitmapButton.h"
+#include "CBitmapRocker.h"
+#include "CBitmapSlider.h"
+#include "CBitmapSticker.h"
+#include "CCustomDisplay.h"
+#include "CFXView.h"
+#include "CHorizontalSwitch.h"
+#include "CMovieBitmap.h"
+#include "CPatchDisplay.h"
+#include "CPatternAnalyzer.h"
+#include "CPatternDigits.h"
+#include "CPatternDisplay.h"
+#include "CPatternGridView.h"
+#include "CPreferencesView.h"
+#include "CSplashView.h"
+#include "CWaveformDisplay.h"
+#if __has_include("DefaultSkinInstaller.h")
+ #include "DefaultSkinInstaller.h"
+ #define ZEL3X_HAVE_SKIN_INSTALLER 1
+#endif
+#include "ParameterIds.h"
+#include "SkinImageReader.h"
 #include "PreferencesComponent.h"
 #include "Synth303.h"
+#include "ZEL2Display.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr float kReferenceWidth = 754.0f;
+constexpr double kAspectRatio = 754.0 / 276.0;
+
+// The setup view's parameter controls, by component ID, in the order the editor keeps them.
+const char* const kSetupSliderIds[12] = { "Reso Trim", "Gate Trim", "Detune",     "Bass Boost",
+                                          "Noise Level", "Distortion", "VCF Trim", "Treble Boost",
+                                          "VCO Flutter", "Drive",     "Highpass", "Dist Mode" };
+
+int floorToInt(float v)
+{
+    const float f = std::floor(v);
+    if (!(f < 2147483648.0f))
+        return std::numeric_limits<int>::max();
+    if (f < -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(f);
+}
+
+int ceilToInt(float v)
+{
+    const float c = std::ceil(v);
+    if (!(c < 2147483648.0f))
+        return std::numeric_limits<int>::max();
+    if (c < -2147483648.0f)
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(c);
+}
+
+// The drawing scale of the main display (above 2 selects thin view lines).
+double mainDisplayScale()
+{
+    if (auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        return display->scale;
+    return 1.0;
+}
+}
 
 PluginEditor::PluginEditor(PluginProcessor& p)
     : juce::AudioProcessorEditor(p),
@@ -11,34 +75,573 @@ PluginEditor::PluginEditor(PluginProcessor& p)
       patternFileFilter("*.pat", "*", "Patch File Filter"),
       scannerThread("Directory Scanner Thread"),
       patternList(&patternFileFilter, scannerThread),
-      skinList(&sharedSkinScanner->filter, sharedSkinScanner->thread)
+      skinList(&sharedSkinScanner->filter, sharedSkinScanner->thread),
+      preferencesComponent(std::make_unique<PreferencesComponent>())
 {
-    synth = processor.getSynth();
-    kSkinZel3 = true;
+    // 2.
     setOpaque(true);
-    setSize(754, 276);
+
+    // First start: the data folder with its folders and the default skin, where missing.
+#if ZEL3X_HAVE_SKIN_INSTALLER
+    DefaultSkinInstaller::install(juce::File(dataFolderPath()));
+#endif
+
+    // 3. the skin
+    resolveSkin();
+
+    // 4.
+    synth = processor.getSynth();
+
+    // 5. file lists
+    if (processor.patternFolder != juce::File())
+        patternList.setDirectory(processor.patternFolder, false, true);
+    scannerThread.startThread(juce::Thread::Priority::low);
+    if (processor.patternFolder != juce::File())
+        skinList.setDirectory(processor.patternFolder.getParentDirectory(), false, true);
+    sharedSkinScanner->thread.startThread(juce::Thread::Priority::low);
+
+    // 6. status state; the last view starts at the stored one, so the first tick changes nothing
+    lastPattern = -1;
+    lastRunning = synth->isRunning();
+    tickCounter = 0;
+    rockerRepeatCounter = 0;
+    InfoTextMode = kInfoStartup;
+    infoTicks = 0;
+    infoTextSuppressed = false;
+    panelControlCount = 0;
+    aboutFlag = 0;
+    lastView = processor.getCurrentView();
+
+    // 7. colours of the look and feel the panel's menus and message boxes use
+    auto& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
+    lookAndFeel.setColour(juce::PopupMenu::backgroundColourId, juce::Colour(static_cast<juce::uint8>(32), static_cast<juce::uint8>(32), static_cast<juce::uint8>(32), static_cast<juce::uint8>(240)));
+    lookAndFeel.setColour(juce::AlertWindow::backgroundColourId, juce::Colour(0xFF202020u));
+    lookAndFeel.setColour(juce::AlertWindow::outlineColourId, juce::Colour(0x00202020u));
+    lookAndFeel.setColour(juce::TextButton::buttonColourId, juce::Colour(0x00202020u));
+    lookAndFeel.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x00202020u));
+    lookAndFeel.setDefaultSansSerifTypefaceName("DejaVu Sans");
+
+    // 8. background and overlay
+    {
+        juce::Image* background = gBackgroundFileName.isEmpty()
+                                      ? loadImage(juce::File(gSkinFolder + "background.png"))
+                                  : juce::File::isAbsolutePath(gBackgroundFileName)
+                                      ? loadImage(juce::File(gBackgroundFileName))
+                                      : loadSkinImage(gBackgroundFileName);
+        backgroundImage = *background;
+        backgroundWorking = backgroundImage;
+        juce::Image* overlay = loadImage(juce::File(gSkinFolder + "overlay.png"));
+        overlayImage = *overlay;
+        overlayWorking = overlayImage;
+    }
+
+    // 9, 10. the built-in panel
+    buildPanelControls();
+
+    // 11. a ZEL2 skin's own panel
+    if (kSkinZel2)
+    {
+        zel2Display = new ZEL2Display(loadImage(juce::File(gSkinFolder + "Switchboard_Back_x4.png")), this);
+        zel2Display->setBounds(100, 20, 400, 400);
+        zel2Display->setSequencer(synth);
+        addAndMakeVisible(zel2Display);
+        buildZel2Panel();
+    }
+
+    // 12. the views
+    buildViews();
+
+    // 13. the MIDI LED
+    midiLed = new CMovieBitmap(nullptr, 1);
+    midiLed->setBounds(559, 7, 16, 16);
+    midiLed->addListener(this);
+    addAndMakeVisible(midiLed);
+    bitmapControls.add(midiLed);
+    midiLed->setVisible(kSkinZel3);
+
+    // 14. the status display and the pattern digits
+    const juce::Colour text = getTextColour();
+    patchDisplay = new CPatchDisplay(nullptr, this);
+    patchDisplay->setMenuButtonId();
+    patchDisplay->setListener(this);
+    patchDisplay->setTextColour(text);
+    addAndMakeVisible(patchDisplay);
+    patchDisplay->setVisible(kSkinZel3);
+    patchDisplay->setColour(juce::Label::textColourId, text);
+    patchDisplay->setInterceptsMouseClicks(true, true);
+    patternDigits = new CPatternDigits(nullptr, this);
+    patternDigits->setTextColour(text);
+    addAndMakeVisible(patternDigits);
+    patternDigits->setVisible(kSkinZel3);
+    patternDigits->setSequencer(synth);
+
+    // 15. the invisible menu button in the top left corner
+    menuButton = new CBitmapButton(loadImage(juce::File()), 1);
+    menuButton->setBounds(0, 0, 64, 64);
+    menuButton->setName("Menu");
+    menuButton->addListener(this);
+    addAndMakeVisible(menuButton);
+    bitmapControls.add(menuButton);
+
+    // 16. the view selector shows the stored view
+    viewSelector = findPanelControl("patternKnob");
+    if (viewSelector != nullptr)
+    {
+        viewSelector->setValue(processor.getCurrentView() * 0.25, juce::dontSendNotification);
+        viewSelector->setScrollWheelEnabled(true);
+    }
+
+    // 17.
+    gViewStrokeWidth = mainDisplayScale() > 2.0 ? 0.75f : 1.5f;
+
+    // 18.
+    resizeCorner = std::make_unique<juce::ResizableCornerComponent>(this, &constrainer);
+    addAndMakeVisible(resizeCorner.get());
+
+    // 19. size limits
+    if (kSkinZel3)
+    {
+        constrainer.setSizeLimits(150, 50, 1508, 550);
+        constrainer.setFixedAspectRatio(kAspectRatio);
+        if (processor.uiWidth == 0 && processor.uiHeight == 0)
+        {
+            processor.uiWidth = 1131;
+            processor.uiHeight = 414;
+        }
+    }
+    else if (kSkinZel2 && zel2Display != nullptr)
+    {
+        constrainer.setSizeLimits(150, 50, zel2Display->getWidth(), zel2Display->getHeight());
+        if (processor.uiWidth == 0 && processor.uiHeight == 0)
+        {
+            processor.uiWidth = zel2Display->getWidth();
+            processor.uiHeight = zel2Display->getHeight();
+        }
+    }
+    setResizable(true, false);
+    setConstrainer(&constrainer);
+
+    // 20, 21. parameter sliders and their attachments
+    findParameterSliders();
+    attachParameters();
+
+    // 22. the stored size (the limits do not apply here)
+    setSize(processor.uiWidth, processor.uiHeight);
+
+    // 23.
+    timerCallback();
+    startTimer(50);
 }
 
 PluginEditor::~PluginEditor()
 {
+    writeGuiIni("Gui.ini");
     stopTimer();
+
+    // scanning stops, each thread given a time limit; the shared skin scanner only when this is
+    // the last editor open
     scannerThread.stopThread(2000);
+    if (sharedSkinScanner.getReferenceCount() <= 1)
+        sharedSkinScanner->thread.stopThread(2000);
+
+    // attachments go before the sliders they bind, controls before the images they draw
+    attachments.clear();
+    for (auto* slider : setupSliders)
+        if (slider != nullptr)
+            slider->removeListener(this);
+    bitmapControls.clear();
+    for (auto*& control : panelControls)
+        control = nullptr;
+    resizeCorner.reset();
+    delete customDisplay;
+    delete patternDisplay;
+    delete patternAnalyzer;
+    delete waveformDisplay;
+    delete advancedRandomView;
+    delete preferencesView;
+    delete splashView;
+    delete patternGridView;
+    delete fxView;
+    delete zel2Display;
+    delete patchDisplay;
+    delete patternDigits;
+    images.clear();
+    setConstrainer(nullptr);
 }
 
-void PluginEditor::mouseDown(const juce::MouseEvent&) {}
-void PluginEditor::paint(juce::Graphics& g) { g.fillAll(juce::Colours::black); }
-void PluginEditor::resized() {}
-int PluginEditor::getControlParameterIndex(juce::Component&) { return -1; }
-void PluginEditor::sliderValueChanged(juce::Slider*) {}
-void PluginEditor::labelTextChanged(juce::Label*) {}
-void PluginEditor::valueChanged(int, float) {}
-void PluginEditor::timerCallback() {}
+// ---------------------------------------------------------------- construction steps
+
+juce::Image* PluginEditor::loadImage(const juce::File& file)
+{
+    auto* image = images.add(new juce::Image());
+    if (file != juce::File() && file.existsAsFile())
+        *image = SkinImageReader::read(file);
+    return image;
+}
+
+void PluginEditor::buildPanelControls()
+{
+    for (int i = 0; i < kPanelControlCount; ++i)
+    {
+        const PanelControlEntry& row = kPanelControls[i];
+        juce::Image* image = loadImage(juce::File(gSkinFolder + row.image));
+        CBitmapSlider* control = nullptr;
+        switch (row.kind)
+        {
+            case kPanelKnob:
+            {
+                control = new CBitmapSlider(image, row.frames);
+                control->setRange(0.0, 1.0, 0.001);
+                control->setSliderStyle(juce::Slider::RotaryVerticalDrag);
+                control->addListener(this);
+                break;
+            }
+            case kPanelKnobHorizontal:
+            {
+                control = new CBitmapSlider(image, row.frames);
+                control->setRange(0.0, 1.0, 0.001);
+                control->setSliderStyle(juce::Slider::RotaryHorizontalDrag);
+                control->setRange(0.0, 1.0, 1.0);
+                control->addListener(this);
+                break;
+            }
+            case kPanelSwitch:
+            {
+                control = new CHorizontalSwitch(image);
+                control->setRange(0.0, 1.0, 1.0);
+                control->setSliderStyle(juce::Slider::LinearHorizontal);
+                control->addListener(this);
+                break;
+            }
+            case kPanelRocker:
+            {
+                auto* rocker = new CBitmapRocker(image);
+                rocker->setListener(this);
+                rocker->setControlId(1000);
+                patternRocker = rocker;
+                control = rocker;
+                break;
+            }
+            case kPanelSticker:
+            {
+                auto* stickerControl = new CBitmapSticker(image, row.frames);
+                stickerControl->setRange(0.0, 1.0, 0.001);
+                stickerControl->setSliderStyle(juce::Slider::RotaryVerticalDrag);
+                stickerControl->addListener(this);
+                sticker = stickerControl;
+                control = stickerControl;
+                break;
+            }
+            case kPanelLed:
+            default:
+            {
+                control = new CMovieBitmap(image, row.frames);
+                control->addListener(this);
+                break;
+            }
+        }
+        if (row.kind != kPanelRocker)
+            control->setName(row.name);
+        control->setComponentID(row.name);
+        const int frames = std::max(row.frames, 1);
+        control->setBounds(static_cast<int>(row.x), static_cast<int>(row.y), image->getWidth(),
+                           image->getHeight() / frames);
+        control->setParameterIndex(row.parameterId);
+        panelControls[panelControlCount++] = control;
+        addAndMakeVisible(control);
+        bitmapControls.add(control);
+        control->setVisible(kSkinZel3);
+
+        // the tuning knob returns to its centre on a double click or an Alt click
+        if (i == 2)
+            control->setDoubleClickReturnValue(true, 0.5, juce::ModifierKeys::altModifier);
+    }
+}
+
+void PluginEditor::buildViews()
+{
+    auto place = [this](juce::Component* view, int height)
+    {
+        view->setBounds(66, 130, 622, height);
+        addChildComponent(view);
+    };
+
+    customDisplay = new CCustomDisplay(loadImage(juce::File(gSkinFolder + "Switchboard_Back_x4.png")), this);
+    customDisplay->setSequencer(synth);
+    place(customDisplay, 133);
+    patternGridView = new CPatternGridView(nullptr, this);
+    patternGridView->setSequencer(synth);
+    place(patternGridView, 137);
+    patternDisplay = new CPatternDisplay(nullptr, this);
+    patternDisplay->setSequencer(synth);
+    place(patternDisplay, 133);
+    patternAnalyzer = new CPatternAnalyzer(nullptr, this);
+    patternAnalyzer->setSequencer(synth);
+    place(patternAnalyzer, 133);
+    waveformDisplay = new CWaveformDisplay(nullptr, this);
+    waveformDisplay->setSequencer(synth);
+    place(waveformDisplay, 133);
+    advancedRandomView = new CAdvancedRandomView(nullptr, this);
+    advancedRandomView->setSequencer(synth);
+    place(advancedRandomView, 133);
+    preferencesView = new CPreferencesView(nullptr, this);
+    preferencesView->setSequencer(synth);
+    place(preferencesView, 133);
+
+    preferencesComponent->setProcessor(&processor);
+    preferencesComponent->setTopLeftPosition(66, 130);
+
+    for (int i = 0; i < 12; ++i)
+    {
+        setupSliders[i] = dynamic_cast<juce::Slider*>(preferencesView->findChildWithID(kSetupSliderIds[i]));
+        if (setupSliders[i] != nullptr)
+            setupSliders[i]->addListener(this);
+    }
+
+    fxView = new CFXView(nullptr, this);
+    fxView->setSequencer(synth);
+    place(fxView, 133);
+    splashView = new CSplashView(loadImage(juce::File(gSkinFolder + "ZEL3-Logo-White.png")), this);
+    splashView->setSequencer(synth);
+    splashView->setBounds(66, 130, 622, 133);
+    addAndMakeVisible(splashView);
+}
+
+void PluginEditor::findParameterSliders()
+{
+    juce::Component* parent = kSkinZel3 ? static_cast<juce::Component*>(this)
+                            : kSkinZel2 ? static_cast<juce::Component*>(zel2Display)
+                                        : nullptr;
+    if (parent == nullptr)
+        return;
+    auto find = [parent](const char* id) { return dynamic_cast<juce::Slider*>(parent->findChildWithID(id)); };
+    waveformSwitch = find("waveformSwitch");
+    tuningKnob = find("tuningKnob");
+    cutoffKnob = find("cutoffKnob");
+    resonanceKnob = find("resonanceKnob");
+    envmodKnob = find("envmodKnob");
+    decayKnob = find("decayKnob");
+    accentKnob = find("accentKnob");
+    volumeKnob = find("volumeKnob");
+    distortionKnob = find("distortionKnob");
+    driveKnob = find("driveKnob");
+    highpassKnob = find("highpassKnob");
+    highpassSwitch = find("highpassSwitch");
+    distortionModeSlider = find("distortionMode");
+    if (kSkinZel2)
+        gateTrimKnob = dynamic_cast<CBitmapSlider*>(parent->findChildWithID("GATETRIM"));
+}
+
+void PluginEditor::attachParameters()
+{
+    setInfoTextSuppressed(true);
+    auto& state = processor.getValueTreeState();
+    auto attach = [this, &state](juce::Slider* slider, const char* parameterId)
+    {
+        if (slider != nullptr)
+            attachments.add(new juce::AudioProcessorValueTreeState::SliderAttachment(state, parameterId, *slider));
+    };
+    auto setup = [this](const char* id) -> juce::Slider*
+    {
+        for (int i = 0; i < 12; ++i)
+            if (setupSliders[i] != nullptr && setupSliders[i]->getComponentID() == id)
+                return setupSliders[i];
+        return nullptr;
+    };
+    attach(waveformSwitch, kParameterWaveform);
+    attach(tuningKnob, kParameterTuning);
+    attach(cutoffKnob, kParameterCutoff);
+    attach(resonanceKnob, kParameterResonance);
+    attach(envmodKnob, kParameterEnvmod);
+    attach(decayKnob, kParameterDecay);
+    attach(accentKnob, kParameterAccent);
+    attach(volumeKnob, kParameterVolume);
+    attach(distortionKnob, kParameterDistort);
+    attach(driveKnob, kParameterDrive);
+    attach(highpassKnob, kParameterHighpass);
+    attach(highpassSwitch, kParameterHighpass);
+    attach(distortionModeSlider, kParameterDistortMode);
+    attach(gateTrimKnob, kParameterGateTrim);
+    attach(setup("Gate Trim"), kParameterGateTrim);
+    attach(setup("Reso Trim"), kParameterResoTrim);
+    attach(setup("VCF Trim"), kParameterVCFTrim);
+    attach(setup("Detune"), kParameterDetune);
+    attach(setup("Bass Boost"), kParameterBassBoost);
+    attach(setup("Treble Boost"), kParameterTrebleBoost);
+    attach(setup("VCO Flutter"), kParameterVCOFlutter);
+    attach(setup("Drive"), kParameterDrive);
+    attach(setup("Distortion"), kParameterDistort);
+    attach(setup("Highpass"), kParameterHighpass);
+    attach(setup("Noise Level"), kParameterVCANoiseLevel);
+    attach(setup("Dist Mode"), kParameterDistortMode);
+    setInfoTextSuppressed(false);
+}
+
+// ---------------------------------------------------------------- component
+
+void PluginEditor::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const float d = static_cast<float>(w) / kReferenceWidth;
+
+    // the images are prepared at twice the window size, so that paint only scales them down
+    auto rescaled = [](const juce::Image& source, int width, int height)
+    {
+        if (!source.isValid() || width <= 0 || height <= 0)
+            return juce::Image();
+        return source.rescaled(width, height, juce::Graphics::highResamplingQuality);
+    };
+    backgroundWorking = rescaled(backgroundImage, static_cast<int>(2.0f * static_cast<float>(w)),
+                                 static_cast<int>(2.0f * static_cast<float>(h)));
+    overlayWorking = rescaled(overlayImage, static_cast<int>(2.0f * static_cast<float>(w)),
+                              static_cast<int>(2.0f * static_cast<float>(h)));
+
+    auto scaledRect = [d](float x, float y, float width, float height)
+    {
+        return juce::Rectangle<int>(static_cast<int>(x * d), static_cast<int>(y * d), static_cast<int>(width * d),
+                                    static_cast<int>(height * d));
+    };
+
+    if (patchDisplay != nullptr)
+    {
+        patchDisplay->setBounds(scaledRect(244.0f, 6.0f, 216.0f, 25.0f));
+        patchDisplay->setScale(d);
+    }
+    if (patternDigits != nullptr)
+    {
+        patternDigits->setBounds(scaledRect(460.0f, 6.0f, 51.0f, 25.0f));
+        patternDigits->setScale(d);
+    }
+
+    if (midiLed != nullptr)
+    {
+        const juce::Rectangle<float> lamp(567.4f * d, 15.5f * d, 7.0f * d, 7.0f * d);
+        midiLed->setLampRectangle(lamp);
+        const int left = floorToInt(lamp.getX());
+        const int top = floorToInt(lamp.getY());
+        const int right = ceilToInt(lamp.getRight());
+        const int bottom = ceilToInt(lamp.getBottom());
+        midiLed->setBounds(left, top, right - left, bottom - top);
+    }
+
+    if (resizeCorner != nullptr)
+        resizeCorner->setBounds(w - 16, h - 16, 16, 16);
+
+    const juce::Rectangle<int> viewBounds = scaledRect(66.0f, 130.0f, 622.0f, 133.0f);
+    if (patternGridView != nullptr)
+    {
+        patternGridView->setScale(d);
+        patternGridView->setBounds(scaledRect(66.0f, 130.0f, 622.0f, 137.0f));
+    }
+    if (customDisplay != nullptr)
+    {
+        customDisplay->scale = d;
+        customDisplay->setBounds(viewBounds);
+    }
+    if (patternDisplay != nullptr)
+    {
+        patternDisplay->scale = d;
+        patternDisplay->setBounds(viewBounds);
+    }
+    for (MyCustomDisplay* view : { static_cast<MyCustomDisplay*>(patternAnalyzer), static_cast<MyCustomDisplay*>(waveformDisplay),
+                                   static_cast<MyCustomDisplay*>(advancedRandomView), static_cast<MyCustomDisplay*>(preferencesView),
+                                   static_cast<MyCustomDisplay*>(splashView) })
+    {
+        if (view != nullptr)
+        {
+            view->setScale(d);
+            view->setBounds(viewBounds);
+        }
+    }
+
+    for (int i = 0; i < panelControlCount; ++i)
+    {
+        CBitmapSlider* control = panelControls[i];
+        const PanelControlEntry& row = kPanelControls[i];
+        const juce::Image* image = control->getImage();
+        const float iw = image != nullptr && image->isValid() ? static_cast<float>(image->getWidth()) : 0.0f;
+        const float ih = image != nullptr && image->isValid() ? static_cast<float>(image->getHeight()) : 0.0f;
+        const float frames = static_cast<float>(std::max(row.frames, 1));
+        const int left = floorToInt(row.x * d);
+        const int top = floorToInt(row.y * d);
+        const int right = ceilToInt(row.x * d + iw * d / 2.0f);
+        const int bottom = ceilToInt(row.y * d + ih * d / (2.0f * frames));
+        // a control without its image is laid out with no size
+        control->setBounds(left, top, iw > 0.0f ? std::max(0, right - left) : 0, ih > 0.0f ? std::max(0, bottom - top) : 0);
+    }
+
+    repaint();
+}
+
+void PluginEditor::paint(juce::Graphics& g)
+{
+    // black wherever no background covers the window
+    g.fillAll(juce::Colour(0xFF000000u));
+    if (!kSkinZel3)
+        return;
+    const int w = getWidth();
+    const int h = getHeight();
+    if (backgroundWorking.isValid())
+        g.drawImage(backgroundWorking, 0, 0, w, h, 0, 0, backgroundWorking.getWidth(), backgroundWorking.getHeight());
+    if (overlayWorking.isValid())
+        g.drawImage(overlayWorking, 0, 0, w, h, 0, 0, overlayWorking.getWidth(), overlayWorking.getHeight());
+}
+
+void PluginEditor::mouseDown(const juce::MouseEvent& e)
+{
+    const float s = static_cast<float>(getWidth()) / kReferenceWidth;
+    if (s <= 0.0f)
+        return;
+    const int x = static_cast<int>(static_cast<float>(e.x) / s);
+    const int y = static_cast<int>(static_cast<float>(e.y) / s);
+    if (20 <= x && x <= 104 && 55 <= y && y <= 98)
+        aboutFlag = 1;
+}
+
+int PluginEditor::getControlParameterIndex(juce::Component& component)
+{
+    if (&component == waveformSwitch)
+        return 7;
+    if (&component == tuningKnob)
+        return 0;
+    if (&component == cutoffKnob)
+        return 1;
+    return -1;
+}
+
+void PluginEditor::valueChanged(int controlId, float value)
+{
+    if (controlId == 1000)
+    {
+        if (value < 1.0f)
+            synth->currentPattern = std::min(synth->currentPattern + 1, 127);
+        else if (value > 1.0f)
+            synth->currentPattern = std::max(synth->currentPattern - 1, 0);
+        if (value != 1.0f)
+            rockerRepeatCounter = 10;
+    }
+    else if (controlId == 1001 && value > 0.0f)
+    {
+        showOptionMenu();
+    }
+}
+
+void PluginEditor::labelTextChanged(juce::Label* label)
+{
+    if (label != nullptr && label->getName() == "infoLabel")
+        showOptionMenu();
+}
+
+// ---------------------------------------------------------------- small operations
 
 void PluginEditor::setInfoText(const juce::String& text, int ticks)
 {
     if (infoTextSuppressed)
         return;
     infoText = text;
+    if (patchDisplay != nullptr)
+        patchDisplay->setDisplayText(text);
     if (ticks > 0)
     {
         infoTicks = ticks;
@@ -46,40 +649,67 @@ void PluginEditor::setInfoText(const juce::String& text, int ticks)
     }
 }
 
-void PluginEditor::setInfoTextSuppressed(bool suppressed) { infoTextSuppressed = suppressed; }
+void PluginEditor::setInfoTextSuppressed(bool suppressed)
+{
+    infoTextSuppressed = suppressed;
+}
 
 void PluginEditor::storeUndo(const Pattern& pattern, const juce::String& actionName)
 {
     undoPattern.copyFrom(pattern);
     undoActionName = actionName;
-    undoPatternIndex = synth != nullptr ? synth->currentPattern : 0;
+    // the slot the pattern came from, so that undo puts it back there
+    undoPatternIndex = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
+    for (int i = 0; i < PluginProcessor::kPatternCount; ++i)
+        if (&synth->patternBank[i] == &pattern)
+            undoPatternIndex = i;
 }
 
-void PluginEditor::setPatternFolder(const juce::String& path) { processor.patternFolder = juce::File(path); }
-CBitmapSlider* PluginEditor::findPanelControl(const juce::String&) const { return nullptr; }
+void PluginEditor::setPatternFolder(const juce::String& path)
+{
+    if (juce::File::isAbsolutePath(path))
+        processor.patternFolder = juce::File(path);
+}
+
+CBitmapSlider* PluginEditor::findPanelControl(const juce::String& name) const
+{
+    for (int i = 0; i < panelControlCount; ++i)
+        if (panelControls[i] != nullptr && panelControls[i]->getName() == name && panelControls[i]->getName().isNotEmpty())
+            return panelControls[i];
+    return nullptr;
+}
+
+CBitmapSlider* PluginEditor::getPanelControl(int index) const
+{
+    return index >= 0 && index < panelControlCount ? panelControls[index] : nullptr;
+}
+
 bool PluginEditor::loadPatternFile(Pattern& pattern, const juce::File& file)
 {
-    return processor.loadPatternFile(pattern, file.getFullPathName());
+    const bool loaded = processor.loadPatternFile(pattern, file.getFullPathName());
+    repaint();
+    return loaded;
 }
-bool PluginEditor::readGuiIni(const juce::String&) { return true; }
-bool PluginEditor::readSkinFile(const juce::String&) { return false; }
-bool PluginEditor::writeGuiIni(const juce::String&) { return false; }
-juce::PopupMenu PluginEditor::buildOptionMenu() { return {}; }
-void PluginEditor::showOptionMenu() {}
-void PluginEditor::handleMenuCommand(int) {}
-void PluginEditor::takePreviewSnapshot() {}
-void PluginEditor::restorePreviewSnapshot() {}
-void PluginEditor::setFileDialogs(FileDialogs* dialogs) { fileDialogs = dialogs != nullptr ? dialogs : &juceFileDialogs; }
+
+void PluginEditor::setFileDialogs(FileDialogs* dialogs)
+{
+    fileDialogs = dialogs != nullptr ? dialogs : &juceFileDialogs;
+}
+
 juce::Colour PluginEditor::getTextColour() const
 {
-    return juce::Colour((juce::uint8) textColour[0], (juce::uint8) textColour[1], (juce::uint8) textColour[2], (juce::uint8) textColour[3]);
+    return juce::Colour(static_cast<juce::uint8>(textColour[0]), static_cast<juce::uint8>(textColour[1]),
+                        static_cast<juce::uint8>(textColour[2]), static_cast<juce::uint8>(textColour[3]));
 }
+
 juce::Colour PluginEditor::getLitColour() const
 {
-    return juce::Colour((juce::uint8) litColour[0], (juce::uint8) litColour[1], (juce::uint8) litColour[2], (juce::uint8) litColour[3]);
+    return juce::Colour(static_cast<juce::uint8>(litColour[0]), static_cast<juce::uint8>(litColour[1]),
+                        static_cast<juce::uint8>(litColour[2]), static_cast<juce::uint8>(litColour[3]));
 }
+
 juce::Colour PluginEditor::getUnlitColour() const
 {
-    return juce::Colour((juce::uint8) unlitColour[0], (juce::uint8) unlitColour[1], (juce::uint8) unlitColour[2], (juce::uint8) unlitColour[3]);
+    return juce::Colour(static_cast<juce::uint8>(unlitColour[0]), static_cast<juce::uint8>(unlitColour[1]),
+                        static_cast<juce::uint8>(unlitColour[2]), static_cast<juce::uint8>(unlitColour[3]));
 }
-CBitmapSlider* PluginEditor::getPanelControl(int) const { return nullptr; }

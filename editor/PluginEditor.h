@@ -15,6 +15,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 
 class Synth303;
@@ -37,6 +38,7 @@ class CSplashView;
 class PreferencesComponent;
 class CustomKnob;
 class CustomSlider;
+class SkinTextReader;
 
 // The kinds of built-in panel control.
 enum PanelControlKind : int
@@ -175,6 +177,10 @@ public:
     int lastRunning = 0;
     int aboutFlag = 0;
 
+    // Answers whether an MTS-ESP master is connected, and its scale name; tests put their own
+    // in place of the processor's client.
+    std::function<bool(juce::String&)> mtsMasterProbe;
+
     // The last file chosen in a file chooser (empty until one was chosen).
     juce::File lastChosenFile;
 
@@ -186,11 +192,15 @@ private:
     void findParameterSliders();
     void attachParameters();
     void runViewTicks(int view);
-    juce::Image* loadImage(const juce::String& path);
+    juce::Image* loadImage(const juce::File& file);
+    juce::Image* loadSkinImage(const juce::String& relativePath);
     juce::String dataFolderPath() const;
+    bool makeDataPath(const juce::String& relativePath, juce::File& out) const;
+    void parseKeyFile(SkinTextReader& reader, bool guiIni);
     bool isViewVisible(int view) const;
     void switchSkin(const juce::String& name);
     void runFileCommand(int id);
+    bool mtsMaster(juce::String& scaleName) const;
 
     PluginProcessor& processor;
     Synth303* synth = nullptr;
@@ -249,6 +259,10 @@ private:
     juce::Slider* gateTrimKnob = nullptr;   // the ZEL2 skin's "GATETRIM"
     juce::Slider* setupSliders[12] = {};    // the setup view's parameter controls
     juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> attachments;
+
+    // colour keys read from "Gui.ini", written back with it: key and value in the order read
+    juce::StringArray guiIniColourKeys;
+    juce::Array<int> guiIniColourValues;
 
     // status text shown on the status display
     juce::String infoText;

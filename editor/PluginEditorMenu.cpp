@@ -1,0 +1,571 @@
+// The option menu and what its items do.
+#include "PluginEditor.h"
+
+#include "CAdvancedRandomView.h"
+#include "CBitmapSlider.h"
+#include "CCustomDisplay.h"
+#include "CPatchDisplay.h"
+#include "CPatternAnalyzer.h"
+#include "CPatternGridView.h"
+#include "CPreferencesView.h"
+#include "MtsClient.h"
+#include "PanelCommand.h"
+#include "ParameterIds.h"
+#include "PatternHeaderValues.h"
+#include "PatternImports.h"
+#include "Synth303.h"
+
+namespace
+{
+constexpr int kMaxSkinItems = kMenuSkinLast - kMenuSkinBase + 1;   // 99
+constexpr int kReaderPathLimit = 255;     // the file readers take paths of at most 255 bytes
+constexpr int kSkinNameLimit = 79;        // what the key-file reader reads back
+constexpr const char* kProductName = "Quarnix Morvane 3";
+
+// A file item's label: the text after the last separator up to the last "." (the whole rest
+// when the last "." does not come after the last separator).
+juce::String fileItemLabel(const juce::String& path)
+{
+    const int separator = std::max(path.lastIndexOfChar('/'), path.lastIndexOfChar('\\'));
+    const juce::String name = path.substring(separator + 1);
+    const int dot = name.lastIndexOfChar('.');
+    return dot >= 0 ? name.substring(0, dot) : name;
+}
+
+bool pathFits(const juce::File& file)
+{
+    return static_cast<int>(file.getFullPathName().getNumBytesAsUTF8()) <= kReaderPathLimit;
+}
+}
+
+juce::PopupMenu PluginEditor::buildOptionMenu()
+{
+    const Pattern& pattern = synth->getCurrentPattern();
+    const int shuffle = pattern.getShuffle();
+
+    juce::PopupMenu menu;
+    menu.addItem(kMenuLoadPattern, "Load Pattern");
+    menu.addItem(kMenuSavePattern, "Save Pattern");
+    menu.addSeparator();
+    menu.addItem(kMenuCopyPattern, "Copy Pattern");
+    menu.addItem(kMenuPastePattern, "Paste Pattern");
+    menu.addItem(kMenuRepeatSteps, "Repeat Steps");
+    menu.addItem(kMenuUndo, undoActionName.isEmpty() ? juce::String("Undo") : "Undo " + undoActionName,
+                 undoActionName.isNotEmpty());
+    menu.addSeparator();
+    menu.addItem(kMenuToggleMidiMode, processor.MidiMode != 0 ? "MIDI Mode: Note" : "MIDI Mode: Pattern");
+    menu.addItem(kMenuToggleSyncMode, processor.SyncMode == 1 ? "Sync Mode: Host" : "Sync Mode: Midi Trigger");
+    menu.addSeparator();
+    menu.addItem(kMenuMidiLearn, "Activate MIDI Learn", true, processor.midiLearnActive != 0);
+    menu.addItem(kMenuMidiKeyLearn, "Activate MIDI Key Learn", true, processor.midiKeyLearnActive != 0);
+    menu.addItem(kMenuResetMidiLearn, "Reset MIDI Learn");
+    menu.addItem(kMenuLoadMidiMap, "Load MidiCC Map");
+    menu.addItem(kMenuSaveMidiMap, "Save MidiCC Map");
+    menu.addItem(kMenuMidiOutput, "MIDI Output [VST]", true, processor.MidiOutput != 0);
+    juce::String scaleName;
+    if (mtsMaster(scaleName))
+        menu.addItem(kMenuUseMtsEsp, "Use MTS-ESP (" + scaleName.substring(0, 79) + ")", true, processor.useMTS != 0);
+    menu.addSeparator();
+    menu.addItem(kMenuImportPatterns, "Import TB-03 Pattern");
+    menu.addItem(kMenuLoadTuning, "Load Tuning File", true, processor.TuningMode > 0);
+    menu.addItem(kMenuExportRepatch, "Export Reason .repatch");
+    menu.addSeparator();
+    menu.addItem(kMenuExportMidi, "Export Pattern as MIDI");
+
+    juce::PopupMenu timing;
+    timing.addItem(kMenuSwing50, "MPC Swing 50%", true, shuffle == 0);
+    timing.addItem(kMenuSwing66, "MPC Swing 66%", true, shuffle == 8);
+    timing.addItem(kMenuSwing75, "MPC Swing 75%", true, shuffle == 16);
+    timing.addItem(kMenuSwing80, "MPC Swing 80%", true, shuffle == 32);
+    timing.addItem(kMenuSwing100, "MPC Swing 100%", true, shuffle == 64);
+    timing.addItem(kMenuTriplet, "Pattern Triplet", true, pattern.isTriplet());
+    menu.addSubMenu("Pattern Timing", timing);
+    menu.addSeparator();
+
+    // the label is cut to what it holds, with the end of a long name shown as "..."
+    juce::String skinLabel = "Select skin [Now " + gSkinName + "]";
+    if (skinLabel.getNumBytesAsUTF8() > 255)
+        skinLabel = "Select skin [Now " + gSkinName.substring(0, 200) + "...]";
+    menu.addItem(kMenuSelectSkinFile, skinLabel);
+
+    juce::PopupMenu skins;
+    const int skinCount = std::min(skinList.getNumFiles(), kMaxSkinItems);
+    for (int j = 0; j < skinCount; ++j)
+    {
+        const juce::File file = skinList.getFile(j);
+        if (file != juce::File())
+            skins.addItem(kMenuSkinBase + j, fileItemLabel(file.getFullPathName()));
+    }
+    skins.addSeparator();
+    skins.addItem(kMenuSmallSize, "Small GUI Size");
+    skins.addItem(kMenuDefaultSize, "Default GUI Size");
+    skins.addItem(kMenuLargeSize, "Large GUI Size");
+    skins.addItem(kMenuShowSticker, "Show Sticker", true, processor.ShowSticker != 0);
+    menu.addSubMenu("Skin", skins);
+    menu.addSeparator();
+
+    juce::PopupMenu views;
+    views.addItem(kMenuViewClassic, "Classic", kSkinZel3, isViewVisible(kViewClassic));
+    views.addItem(kMenuViewGrid, "Grid", kSkinZel3, isViewVisible(kViewPattern));
+    views.addItem(kMenuViewAnalyzer, "Analyzer", kSkinZel3, isViewVisible(kViewAnalyzer));
+    views.addItem(kMenuViewRandomizer, "Randomizer", kSkinZel3, isViewVisible(kViewRandomizer));
+    views.addItem(kMenuViewSetup, "Setup", kSkinZel3, isViewVisible(kViewSetup));
+    menu.addSubMenu("View", views);
+    menu.addSeparator();
+
+    juce::PopupMenu engines;
+    const int engine = processor.EmulationEngine;
+    engines.addItem(kMenuEngineBase + 0, "ZEL2", true, engine == 0);
+    engines.addItem(kMenuEngineBase + 7, "ZEL3.2", true, engine == 7);
+    engines.addItem(kMenuEngineBase + 2, "ZEL3.3 (Model 1)", true, engine == 2);
+    engines.addItem(kMenuEngineBase + 4, "ZEL3.3 (Model 2)", true, engine == 4);
+    engines.addSeparator();
+    engines.addItem(kMenuVcoModel1, "VCO Model 1", true, processor.VCOMode == 0);
+    engines.addItem(kMenuVcoModel2, "VCO Model 2", true, processor.VCOMode == 1);
+    engines.addItem(kMenuVcoModel3, "VCO Model 3", true, processor.VCOMode == 2);
+    engines.addItem(kMenuVcoVibrato, "VCO Vibrato", true, processor.UseVibrato != 0);
+    engines.addItem(kMenuVcaClicks, "VCA Clicks", true, processor.VCAClicks != 0);
+    engines.addItem(kMenuVcaNoise, "VCA Noise", true, processor.VCANoise != 0);
+    engines.addItem(kMenuVcoPhaseReset, "VCO Phase Reset", true, processor.VCOPhaseReset != 0);
+    engines.addSeparator();
+    engines.addItem(kMenuDefectSlide, "Defect Slide (C35)", engine == 4, processor.DefectSlide != 0);
+    engines.addItem(kMenuDefectAccent, "Defect Accent Capacitor (C13)", engine == 4, processor.DefectAccent != 0);
+    engines.addItem(kMenuOutputLimiter, processor.OutputClipping != 0 ? "Output Limiter: On" : "Output Limiter: Off");
+    menu.addSubMenu("Emulation Engine", engines);
+
+    const int patternCount = patternList.getNumFiles();
+    for (int k = 0; k < patternCount; ++k)
+    {
+        const juce::File file = patternList.getFile(k);
+        if (file != juce::File())
+            menu.addItem(kMenuPatternFileBase + k, fileItemLabel(file.getFullPathName()));
+    }
+    return menu;
+}
+
+bool PluginEditor::mtsMaster(juce::String& scaleName) const
+{
+    if (mtsMasterProbe)
+        return mtsMasterProbe(scaleName);
+    if (processor.mtsClient == nullptr || !processor.mtsClient->hasMaster())
+        return false;
+    scaleName = juce::String::fromUTF8(processor.mtsClient->getScaleName());
+    return true;
+}
+
+bool PluginEditor::isViewVisible(int view) const
+{
+    switch (view)
+    {
+        case kViewClassic: return customDisplay != nullptr && customDisplay->isVisible();
+        case kViewPattern: return patternGridView != nullptr && patternGridView->isVisible();
+        case kViewAnalyzer: return patternAnalyzer != nullptr && patternAnalyzer->isVisible();
+        case kViewRandomizer: return advancedRandomView != nullptr && advancedRandomView->isVisible();
+        case kViewSetup: return preferencesView != nullptr && preferencesView->isVisible();
+        default: return false;
+    }
+}
+
+void PluginEditor::showOptionMenu()
+{
+    juce::Component* target = patchDisplay != nullptr && patchDisplay->isShowing() ? static_cast<juce::Component*>(patchDisplay)
+                                                                                  : static_cast<juce::Component*>(this);
+    juce::Component::SafePointer<PluginEditor> editor(this);
+    buildOptionMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(target),
+                                    [editor](int result)
+                                    {
+                                        if (editor != nullptr && result >= 0)
+                                            editor->handleMenuCommand(result);
+                                    });
+}
+
+void PluginEditor::takePreviewSnapshot()
+{
+    gPreviewSnapshotPattern.copyFrom(synth->getCurrentPattern());
+    for (int i = 0; i < kParameterCount; ++i)
+        gPreviewSnapshotParameters[i] = processor.getParameterValue(kParameterIds[i]);
+    const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
+    snapshotPatternName = processor.PatternNames[current];
+    patternNames[current] = snapshotPatternName;
+}
+
+void PluginEditor::restorePreviewSnapshot()
+{
+    synth->getCurrentPattern().copyFrom(gPreviewSnapshotPattern);
+    // through the host, so that the host and the panel's knobs follow
+    for (int i = 0; i < kParameterCount; ++i)
+        if (processor.parameterObjects[i] != nullptr)
+            processor.parameterObjects[i]->setValueNotifyingHost(gPreviewSnapshotParameters[i]);
+    // the previewed file named the pattern; the name goes back with its contents
+    const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
+    processor.PatternNames[current] = snapshotPatternName;
+    patternNames[current] = snapshotPatternName;
+    processor.patternChanged = 1;
+}
+
+void PluginEditor::switchSkin(const juce::String& name)
+{
+    if (name.isEmpty() || name.getNumBytesAsUTF8() > static_cast<size_t>(kSkinNameLimit) || name.containsChar('"'))
+    {
+        setInfoText("Skin name not usable", 50);
+        return;
+    }
+    gSkinFileName = name;
+    gBackgroundFileName = {};
+    if (writeGuiIni("Gui.ini"))
+    {
+        setInfoText("Please reopen the GUI", 50);
+        fileDialogs->showMessageBox(kProductName,
+                                    "Please close and re-open the plug-in for the selected skin  to take effect. "
+                                    "You can access the option menu in the upper left corner of the screen.");
+    }
+    else
+    {
+        setInfoText("Problem writing Gui.ini", 50);
+    }
+    processor.uiWidth = 0;
+    processor.uiHeight = 0;
+}
+
+void PluginEditor::handleMenuCommand(int id)
+{
+    Pattern& pattern = synth->getCurrentPattern();
+    auto setShuffle = [&pattern](uint32_t amount)
+    {
+        pattern.header = (pattern.header & ~Pattern::kShuffleMask) | (amount << Pattern::kShuffleShift);
+    };
+    auto toggle = [](int& x) { x = x == 0 ? 1 : 0; };
+    auto flip = [](int& x) { x = 1 - x; };
+
+    switch (id)
+    {
+        case kMenuCopyPattern: synth->handlePanelCommand(kCmdCopyPattern); return;
+        case kMenuPastePattern: synth->handlePanelCommand(kCmdPastePattern); repaint(); return;
+        case kMenuRepeatSteps: synth->handlePanelCommand(kCmdRepeatToFill); return;
+        case kMenuUndo:
+        {
+            if (undoActionName.isEmpty())
+                return;
+            const int slot = juce::jlimit(0, PluginProcessor::kPatternCount - 1, undoPatternIndex);
+            synth->patternBank[slot].copyFrom(undoPattern);
+            if (undoActionName.equalsIgnoreCase("Randomize Pattern"))
+            {
+                processor.AdvancedRandom.apply = 0;
+                if (advancedRandomView != nullptr)
+                    advancedRandomView->syncFromSettings();
+            }
+            undoActionName = {};
+            processor.patternChanged = 1;
+            repaint();
+            return;
+        }
+        case kMenuToggleMidiMode: processor.setMidiMode(processor.MidiMode == 0 ? 1 : 0); return;
+        case kMenuToggleSyncMode: processor.SyncMode = processor.SyncMode == 1 ? 0 : 1; return;
+        case kMenuMidiLearn: toggle(processor.midiLearnActive); processor.patternChanged = 1; return;
+        case kMenuMidiKeyLearn: toggle(processor.midiKeyLearnActive); processor.patternChanged = 1; return;
+        case kMenuResetMidiLearn: processor.resetMidiMaps(); processor.patternChanged = 1; return;
+        case kMenuMidiOutput: toggle(processor.MidiOutput); return;
+        case kMenuLoadTuning:
+            if (processor.TuningMode > 0)
+            {
+                processor.TuningMode = 0;
+                return;
+            }
+            runFileCommand(id);
+            return;
+        case kMenuTriplet: pattern.header ^= Pattern::kTripletBit; return;
+        case kMenuSwing50: setShuffle(0); return;
+        case kMenuSwing66: setShuffle(8); return;
+        case kMenuSwing75: setShuffle(16); return;
+        case kMenuSwing80: setShuffle(32); return;
+        case kMenuSwing100: setShuffle(64); return;
+        case kMenuDefaultSize: setBounds(getX(), getY(), 1131, 414); return;
+        case kMenuSmallSize: setBounds(getX(), getY(), 754, 276); return;
+        case kMenuLargeSize: setBounds(getX(), getY(), 1508, 552); return;
+        case kMenuShowSticker: toggle(processor.ShowSticker); return;
+        case kMenuOutputLimiter: toggle(processor.OutputClipping); return;
+        case kMenuUseMtsEsp: processor.useMTS = (processor.useMTS & 1) == 1 ? 0 : 1; return;
+        case kMenuEngineBase + 0:
+        case kMenuEngineBase + 2:
+        case kMenuEngineBase + 4:
+        case kMenuEngineBase + 7: processor.setEmulationEngine(id - kMenuEngineBase); return;
+        case kMenuVcaClicks: flip(processor.VCAClicks); return;
+        case kMenuVcaNoise: flip(processor.VCANoise); return;
+        case kMenuDefectSlide: flip(processor.DefectSlide); return;
+        case kMenuDefectAccent: flip(processor.DefectAccent); return;
+        case kMenuVcoVibrato: flip(processor.UseVibrato); return;
+        case kMenuVcoPhaseReset: flip(processor.VCOPhaseReset); return;
+        case kMenuVcoModel1: processor.VCOMode = 0; return;
+        case kMenuVcoModel2: processor.VCOMode = 1; return;
+        case kMenuVcoModel3: processor.VCOMode = 2; return;
+        case kMenuViewClassic:
+        case kMenuViewGrid:
+        case kMenuViewAnalyzer:
+        case kMenuViewRandomizer:
+        case kMenuViewSetup:
+        {
+            const int n = id - kMenuViewClassic;
+            juce::Component* views[5] = { customDisplay, patternGridView, patternAnalyzer, advancedRandomView, preferencesView };
+            if (views[n] != nullptr)
+                views[n]->setVisible(!views[n]->isVisible());
+            processor.PatternKnob = static_cast<float>(n);
+            if (viewSelector != nullptr)
+                viewSelector->setValue(n * 0.25, juce::sendNotificationSync);
+            return;
+        }
+        case kMenuLoadPattern:
+        case kMenuSavePattern:
+        case kMenuLoadMidiMap:
+        case kMenuSaveMidiMap:
+        case kMenuImportPatterns:
+        case kMenuExportRepatch:
+        case kMenuExportMidi:
+        case kMenuSelectSkinFile:
+            runFileCommand(id);
+            return;
+        default:
+            break;
+    }
+
+    if (id >= kMenuSkinBase && id <= kMenuSkinLast)
+    {
+        const int j = id - kMenuSkinBase;
+        if (j < skinList.getNumFiles())
+        {
+            const juce::File file = skinList.getFile(j);
+            if (file != juce::File())
+                switchSkin(file.getFileName());
+        }
+        return;
+    }
+    if (id >= kMenuPatternFileBase)
+    {
+        const int k = id - kMenuPatternFileBase;
+        if (k < patternList.getNumFiles())
+        {
+            const juce::File file = patternList.getFile(k);
+            if (file == juce::File())
+                return;
+            lastChosenFile = file;
+            if (!pathFits(file) || !loadPatternFile(synth->getCurrentPattern(), file))
+                setInfoText("Could not load " + file.getFileName(), 50);
+        }
+    }
+}
+
+void PluginEditor::runFileCommand(int id)
+{
+    const bool smallWindow = getWidth() < 600 || getHeight() < 450;
+    const juce::File patternFolder = processor.patternFolder;
+    const juce::File documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+
+    FileDialogs::Request request;
+    request.useNativeDialog = smallWindow;
+    juce::Component::SafePointer<PluginEditor> editor(this);
+
+    auto patternStart = [this, &patternFolder]
+    {
+        juce::File start = patternFolder;
+        if (lastChosenFile != juce::File())
+            start = lastChosenFile;
+        const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
+        const juce::String name = processor.PatternNames[current];
+        if (name.isNotEmpty() && juce::File::isAbsolutePath(name))
+            start = juce::File(name);
+        return start;
+    };
+    auto lastOrFolder = [this, &patternFolder] { return lastChosenFile != juce::File() ? lastChosenFile : patternFolder; };
+    auto failed = [this](const juce::String& what, const juce::File& file) { setInfoText(what + " " + file.getFileName(), 50); };
+    auto pointPatternListAt = [this](const juce::File& folder)
+    {
+        setPatternFolder(folder.getFullPathName());
+        patternList.setDirectory(folder, false, true);
+        patternList.refresh();
+    };
+
+    switch (id)
+    {
+        case kMenuLoadPattern:
+        {
+            patchPreview.setEditor(this);
+            patchPreview.setSize(20, 20);
+            takePreviewSnapshot();
+            request.title = "Load Pattern...";
+            request.filters = "*.pat";
+            request.mode = FileDialogs::Mode::openSeveral;
+            request.preview = &patchPreview;
+            request.parent = this;
+            request.startLocation = patternStart();
+            fileDialogs->chooseFiles(request, [editor, pointPatternListAt, failed](const juce::Array<juce::File>& files)
+            {
+                if (editor == nullptr)
+                    return;
+                auto& self = *editor;
+                if (files.isEmpty())
+                {
+                    self.restorePreviewSnapshot();
+                    return;
+                }
+                pointPatternListAt(files.getFirst().getParentDirectory());
+                self.lastChosenFile = files.getFirst();
+                const int first = self.synth->currentPattern;
+                for (int i = 0; i < files.size(); ++i)
+                {
+                    const int slot = first + i;
+                    if (slot > 126)
+                        continue;   // a load of several files never writes the last pattern
+                    if (!pathFits(files[i]) || !self.processor.loadPatternFile(self.synth->patternBank[slot], files[i].getFullPathName()))
+                        failed("Could not load", files[i]);
+                    self.repaint();
+                }
+                self.processor.patternChanged = 1;
+            });
+            return;
+        }
+        case kMenuSavePattern:
+            request.title = "Save Pattern...";
+            request.filters = "*.pat";
+            request.mode = FileDialogs::Mode::save;
+            request.parent = this;
+            request.startLocation = patternStart();
+            fileDialogs->chooseFiles(request, [editor, pointPatternListAt, failed](const juce::Array<juce::File>& files)
+            {
+                if (editor == nullptr || files.isEmpty())
+                    return;
+                auto& self = *editor;
+                const juce::File file = files.getFirst();
+                self.lastChosenFile = file;
+                if (!pathFits(file) || !self.processor.savePatternFile(self.synth->getCurrentPattern(), file.getFullPathName()))
+                {
+                    failed("Could not save", file);
+                    return;
+                }
+                pointPatternListAt(file.getParentDirectory());
+            });
+            return;
+        case kMenuLoadMidiMap:
+        case kMenuSaveMidiMap:
+        {
+            const bool load = id == kMenuLoadMidiMap;
+            request.title = load ? "Load MidiCC Map" : "Save MidiCC Map";
+            request.filters = "*.map";
+            request.mode = load ? FileDialogs::Mode::openOne : FileDialogs::Mode::save;
+            request.startLocation = patternFolder;
+            fileDialogs->chooseFiles(request, [editor, load, failed](const juce::Array<juce::File>& files)
+            {
+                if (editor == nullptr || files.isEmpty())
+                    return;
+                auto& self = *editor;
+                const juce::File file = files.getFirst();
+                self.lastChosenFile = file;
+                const bool done = pathFits(file)
+                                  && (load ? self.processor.readMidiMapFile(file.getFullPathName())
+                                           : self.processor.writeMidiMapFile(file.getFullPathName()));
+                if (!done)
+                    failed(load ? "Could not load" : "Could not save", file);
+            });
+            return;
+        }
+        case kMenuImportPatterns:
+            request.title = "Import ZEL1/ReBirth/technoBox2/TB-03/TD-3 Patterns";
+            request.filters = "*.rbs;*.tb;*.ph;*.prm;*.pat;*.seq";
+            request.mode = FileDialogs::Mode::openOne;
+            request.startLocation = lastOrFolder();
+            fileDialogs->chooseFiles(request, [editor, failed](const juce::Array<juce::File>& files)
+            {
+                if (editor == nullptr || files.isEmpty())
+                    return;
+                auto& self = *editor;
+                const juce::File file = files.getFirst();
+                self.lastChosenFile = file;
+                // the reader is chosen by the file's extension, never by a folder's name
+                const auto kind = patternimports::importKindForPath(file.getFullPathName().toStdString());
+                if (kind == patternimports::ImportKind::None)
+                {
+                    failed("Cannot import", file);
+                    return;
+                }
+                if (!pathFits(file) || !file.existsAsFile() || !file.hasReadAccess())
+                {
+                    failed("Could not import", file);
+                    return;
+                }
+                self.processor.importPatternFile(file.getFullPathName());
+                self.processor.patternChanged = 1;
+                self.repaint();
+            });
+            return;
+        case kMenuLoadTuning:
+            request.title = "Import Tuning File (.tun)";
+            request.filters = "*.tun";
+            request.mode = FileDialogs::Mode::openOne;
+            request.startLocation = patternFolder;
+            fileDialogs->chooseFiles(request, [editor](const juce::Array<juce::File>& files)
+            {
+                if (editor == nullptr || files.isEmpty())
+                    return;
+                auto& self = *editor;
+                const juce::File file = files.getFirst();
+                self.lastChosenFile = file;
+                if (pathFits(file) && self.processor.loadTuningFile(file.getFullPathName()))
+                    self.processor.TuningMode = 1;
+                else
+                    self.fileDialogs->showMessageBox(kProductName, "Could not load .tun file");
+            });
+            return;
+        case kMenuExportRepatch:
+            request.title = "Export Reason Patch";
+            request.filters = "*.repatch";
+            request.mode = FileDialogs::Mode::save;
+            request.startLocation = lastOrFolder();
+            fileDialogs->chooseFiles(request, [editor, failed](const juce::Array<juce::File>& files)
+            {
+                if (editor == nullptr || files.isEmpty())
+                    return;
+                auto& self = *editor;
+                const juce::File file = files.getFirst();
+                PatternHeaderValues values;
+                values.reset();
+                static const struct { const char* key; const char* parameter; } kValues[] = {
+                    { "Tune:", kParameterTuning },   { "Cutoff:", kParameterCutoff }, { "Resonance:", kParameterResonance },
+                    { "Envmod:", kParameterEnvmod }, { "Decay:", kParameterDecay },   { "Accent:", kParameterAccent },
+                    { "Waveform:", kParameterWaveform }, { "Volume:", kParameterVolume },
+                };
+                for (const auto& v : kValues)
+                    values.set(v.key, self.processor.getParameterValue(v.parameter));
+                if (!pathFits(file) || !self.synth->getCurrentPattern().exportRepatch(file.getFullPathName().toRawUTF8(), &values))
+                    failed("Could not export", file);
+            });
+            return;
+        case kMenuExportMidi:
+            request.title = "Export Pattern as MIDI";
+            request.filters = "*.mid";
+            request.mode = FileDialogs::Mode::save;
+            request.startLocation = lastChosenFile != juce::File() ? lastChosenFile : documents;
+            fileDialogs->chooseFiles(request, [editor, failed](const juce::Array<juce::File>& files)
+            {
+                if (editor == nullptr || files.isEmpty())
+                    return;
+                auto& self = *editor;
+                const juce::File file = files.getFirst().withFileExtension(".mid");
+                if (!pathFits(file) || !self.synth->exportPatternMidiFile(file.getFullPathName().toRawUTF8()))
+                    failed("Could not export", file);
+            });
+            return;
+        case kMenuSelectSkinFile:
+            request.title = "Select Skin File";
+            request.filters = "*.zel3skin;*.zel2skin;*.skn";
+            request.mode = FileDialogs::Mode::openOne;
+            request.startLocation = patternFolder.getParentDirectory();
+            fileDialogs->chooseFiles(request, [editor](const juce::Array<juce::File>& files)
+            {
+                if (editor == nullptr || files.isEmpty())
+                    return;
+                editor->lastChosenFile = files.getFirst();
+                editor->switchSkin(files.getFirst().getFileName());
+            });
+            return;
+        default:
+            return;
+    }
+}
