@@ -493,6 +493,20 @@ void PluginEditor::resized()
     overlayWorking = rescaled(overlayImage, static_cast<int>(2.0f * static_cast<float>(w)),
                               static_cast<int>(2.0f * static_cast<float>(h)));
 
+    // On a display of ordinary density the two layers are drawn once more at the window's own
+    // size, so that a paint is a plain copy instead of a scaled draw of both large images.
+    windowComposite = {};
+    if (w > 0 && h > 0 && (backgroundWorking.isValid() || overlayWorking.isValid()))
+    {
+        windowComposite = juce::Image(juce::Image::RGB, w, h, true);
+        juce::Graphics g(windowComposite);
+        g.fillAll(juce::Colour(0xFF000000u));
+        g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+        for (const auto* layer : { &backgroundWorking, &overlayWorking })
+            if (layer->isValid())
+                g.drawImage(*layer, 0, 0, w, h, 0, 0, layer->getWidth(), layer->getHeight());
+    }
+
     auto scaledRect = [d](float x, float y, float width, float height)
     {
         return juce::Rectangle<int>(static_cast<int>(x * d), static_cast<int>(y * d), static_cast<int>(width * d),
@@ -578,6 +592,13 @@ void PluginEditor::paint(juce::Graphics& g)
         return;
     const int w = getWidth();
     const int h = getHeight();
+    const float density = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (density <= 1.0f && windowComposite.isValid() && windowComposite.getWidth() == w
+        && windowComposite.getHeight() == h)
+    {
+        g.drawImageAt(windowComposite, 0, 0);
+        return;
+    }
     if (backgroundWorking.isValid())
         g.drawImage(backgroundWorking, 0, 0, w, h, 0, 0, backgroundWorking.getWidth(), backgroundWorking.getHeight());
     if (overlayWorking.isValid())

@@ -214,6 +214,7 @@ private:
 
     // images
     juce::Image backgroundImage, backgroundWorking, overlayImage, overlayWorking;
+    juce::Image windowComposite;   // both layers at the window's size, for ordinary displays
     juce::OwnedArray<juce::Image> images;
 
     // controls
