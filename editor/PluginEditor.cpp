@@ -567,7 +567,8 @@ void PluginEditor::resized()
         const int top = floorToInt(row.y * d);
         const int right = ceilToInt(row.x * d + iw * d / 2.0f);
         const int bottom = ceilToInt(row.y * d + ih * d / (2.0f * frames));
-        control->setBounds(left, top, std::max(0, right - left), std::max(0, bottom - top));
+        // a control without its image is laid out with no size
+        control->setBounds(left, top, iw > 0.0f ? std::max(0, right - left) : 0, ih > 0.0f ? std::max(0, bottom - top) : 0);
     }
 
     repaint();
