@@ -696,7 +696,7 @@ protected:
             ASSERT_TRUE(data.getChildFile(name).replaceWithText("Skin = \"x\"\r\n"));
         build();
         ASSERT_TRUE(waitForScan(editor->getSkinList()));
-        ASSERT_EQ(editor->getSkinList().getNumFiles(), 2);
+        ASSERT_EQ(editor->getSkinList().getNumFiles(), 3);   // with the default skin, after these two
     }
 
     juce::String guiIni() const
@@ -710,7 +710,6 @@ protected:
 TEST_F(MenuSkinCommands, SkinItemWritesGuiIniAndKeepsTheOpenSkin)
 {
     ASSERT_TRUE(editor->isZel3Skin());
-    EXPECT_EQ(editor->getTextColour().getRed(), 10);
     processor->uiWidth = 1131;
     processor->uiHeight = 414;
 

@@ -161,13 +161,18 @@ struct ScratchFolder
     juce::File root;
 };
 
-// Files of the data folder that a test may leave behind: "Gui.ini", skin files, pattern files.
+// The key file of the default skin, which every editor installs into the data folder.
+constexpr const char* kDefaultSkinFile = "ZEL3-DevuvaZad-2.zel3skin";
+
+// Files of the data folder that a test may leave behind: "Gui.ini" (the next editor writes the
+// default one), skin files other than the default skin, pattern files.
 inline void cleanDataFolder()
 {
     const juce::File data = testDataFolder();
     data.getChildFile("Gui.ini").deleteRecursively();
     for (const auto& file : data.findChildFiles(juce::File::findFiles, false, "*.zel3skin;*.zel2skin;*.skn"))
-        file.deleteFile();
+        if (file.getFileName() != kDefaultSkinFile)
+            file.deleteFile();
     for (const auto& file : data.getChildFile("Patterns").findChildFiles(juce::File::findFiles, false, "*.pat;*.param"))
         file.deleteFile();
 }

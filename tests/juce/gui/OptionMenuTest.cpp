@@ -57,7 +57,7 @@ TEST_F(OptionMenu, FreshInstanceShowsTheDefaults)
     // Main menu, its sub-menus in table order, separators only between groups.
     EXPECT_EQ(outline(m),
               "1 2 | 3 4 5 6 | 7 8 | 10 11 12 13 14 15 | 16 17 18 | 19 "
-              "Pattern Timing{21 22 23 24 25 20} | 30 Skin{28 27 29 33} | View{63 64 65 66 67} | "
+              "Pattern Timing{21 22 23 24 25 20} | 30 Skin{100 | 28 27 29 33} | View{63 64 65 66 67} | "
               "Emulation Engine{41 48 43 45 | 60 61 62 58 52 53 59 | 54 55 38}");
 
     expectItems(m, {
@@ -86,6 +86,7 @@ TEST_F(OptionMenu, FreshInstanceShowsTheDefaults)
         { 25, "MPC Swing 100%", true, false },
         { 20, "Pattern Triplet", true, false },
         { 30, "Select skin [Now ZEL3-DevuvaZad-2]", true, false },
+        { 100, "ZEL3-DevuvaZad-2", true, false },   // the installed default skin
         { 28, "Small GUI Size", true, false },
         { 27, "Default GUI Size", true, false },
         { 29, "Large GUI Size", true, false },
@@ -312,14 +313,15 @@ TEST_F(OptionMenu, FileListsGiveSkinAndPatternItems)
         { 100, "Alpha", true, false },
         { 101, "beta", true, false },
         { 102, "gamma", true, false },
+        { 103, "ZEL3-DevuvaZad-2", true, false },
         { 1000, "acid.line", true, false },
         { 1001, "b", true, false },
     });
-    EXPECT_FALSE(findItem(m, 103).found);
+    EXPECT_FALSE(findItem(m, 104).found);
     EXPECT_FALSE(findItem(m, 1002).found);
     // the skins open their sub-menu, a separator before the sizes; the patterns end the main menu
     const std::string shape = outline(m);
-    EXPECT_NE(shape.find("Skin{100 101 102 | 28 27 29 33}"), std::string::npos) << shape;
+    EXPECT_NE(shape.find("Skin{100 101 102 103 | 28 27 29 33}"), std::string::npos) << shape;
     EXPECT_EQ(shape.substr(shape.size() - 11), "} 1000 1001") << shape;
     data.getChildFile("notaskin.txt").deleteFile();
 }
@@ -335,7 +337,7 @@ TEST_F(OptionMenu, SkinListStopsAt99AndNoIdRepeats)
     build();
     ASSERT_TRUE(waitForScan(editor->getSkinList()));
     ASSERT_TRUE(waitForScan(editor->getPatternList()));
-    ASSERT_EQ(editor->getSkinList().getNumFiles(), 105);
+    ASSERT_EQ(editor->getSkinList().getNumFiles(), 106);   // and the default skin, listed last
     const juce::PopupMenu m = menu();
 
     for (int j = 0; j < 99; ++j)
