@@ -15,6 +15,9 @@
 #include "PatternImports.h"
 #include "Synth303.h"
 
+#include <cstring>
+#include <vector>
+
 namespace
 {
 constexpr int kMaxSkinItems = kMenuSkinLast - kMenuSkinBase + 1;   // 99
@@ -35,6 +38,24 @@ juce::String fileItemLabel(const juce::String& path)
 bool pathFits(const juce::File& file)
 {
     return static_cast<int>(file.getFullPathName().getNumBytesAsUTF8()) <= kReaderPathLimit;
+}
+
+// The longest start of text that takes at most maxBytes bytes of UTF-8, cut between characters.
+juce::String firstBytes(const juce::String& text, size_t maxBytes)
+{
+    if (text.getNumBytesAsUTF8() <= maxBytes)
+        return text;
+    juce::String cut;
+    size_t bytes = 0;
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+    {
+        const size_t size = juce::CharPointer_UTF8::getBytesRequiredFor(*p);
+        if (bytes + size > maxBytes)
+            break;
+        bytes += size;
+        cut += juce::String::charToString(*p);
+    }
+    return cut;
 }
 }
 
@@ -82,10 +103,10 @@ juce::PopupMenu PluginEditor::buildOptionMenu()
     menu.addSubMenu("Pattern Timing", timing);
     menu.addSeparator();
 
-    // the label is cut to what it holds, with the end of a long name shown as "..."
+    // the label holds at most 255 bytes; a longer name shows its start and "..."
     juce::String skinLabel = "Select skin [Now " + gSkinName + "]";
     if (skinLabel.getNumBytesAsUTF8() > 255)
-        skinLabel = "Select skin [Now " + gSkinName.substring(0, 200) + "...]";
+        skinLabel = "Select skin [Now " + firstBytes(gSkinName, 255 - 21) + "...]";
     menu.addItem(kMenuSelectSkinFile, skinLabel);
 
     juce::PopupMenu skins;
@@ -192,10 +213,20 @@ void PluginEditor::takePreviewSnapshot()
 void PluginEditor::restorePreviewSnapshot()
 {
     synth->getCurrentPattern().copyFrom(gPreviewSnapshotPattern);
-    // through the host, so that the host and the panel's knobs follow
+    // The values go back the way the preview changed them, so that the host and the knobs
+    // follow; the knobs' echo neither retargets MIDI learn nor fills the status line.
+    const int learnTarget = processor.midiLearnTarget;
+    const bool suppressed = infoTextSuppressed;
+    setInfoTextSuppressed(true);
     for (int i = 0; i < kParameterCount; ++i)
-        if (processor.parameterObjects[i] != nullptr)
-            processor.parameterObjects[i]->setValueNotifyingHost(gPreviewSnapshotParameters[i]);
+    {
+        if (auto* parameter = processor.parameterObjects[i])
+            parameter->setValueNotifyingHost(gPreviewSnapshotParameters[i]);
+        else
+            processor.setParameterValue(kParameterIds[i], gPreviewSnapshotParameters[i]);
+    }
+    setInfoTextSuppressed(suppressed);
+    processor.midiLearnTarget = learnTarget;
     // the previewed file named the pattern; the name goes back with its contents
     const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
     processor.PatternNames[current] = snapshotPatternName;
@@ -408,14 +439,24 @@ void PluginEditor::runFileCommand(int id)
                 }
                 pointPatternListAt(files.getFirst().getParentDirectory());
                 self.lastChosenFile = files.getFirst();
-                const int first = self.synth->currentPattern;
+                const int first = juce::jlimit(0, PluginProcessor::kPatternCount - 1, self.synth->currentPattern);
                 for (int i = 0; i < files.size(); ++i)
                 {
                     const int slot = first + i;
                     if (slot > 126)
                         continue;   // a load of several files never writes the last pattern
-                    if (!pathFits(files[i]) || !self.processor.loadPatternFile(self.synth->patternBank[slot], files[i].getFullPathName()))
+                    // the loader names the current pattern; each file names the slot it went to
+                    const juce::String currentName = self.processor.PatternNames[first];
+                    if (pathFits(files[i])
+                        && self.processor.loadPatternFile(self.synth->patternBank[slot], files[i].getFullPathName()))
+                    {
+                        self.processor.PatternNames[first] = currentName;
+                        self.processor.PatternNames[slot] = files[i].getFullPathName();
+                    }
+                    else
+                    {
                         failed("Could not load", files[i]);
+                    }
                     self.repaint();
                 }
                 self.processor.patternChanged = 1;
@@ -480,17 +521,27 @@ void PluginEditor::runFileCommand(int id)
                 self.lastChosenFile = file;
                 // the reader is chosen by the file's extension, never by a folder's name
                 const auto kind = patternimports::importKindForPath(file.getFullPathName().toStdString());
-                if (kind == patternimports::ImportKind::None)
-                {
-                    failed("Cannot import", file);
-                    return;
-                }
-                if (!pathFits(file) || !file.existsAsFile() || !file.hasReadAccess())
+                if (kind == patternimports::ImportKind::None || !pathFits(file) || !file.existsAsFile()
+                    || !file.hasReadAccess())
                 {
                     failed("Could not import", file);
                     return;
                 }
+                // the readers refuse a damaged file silently: a bank and sound left as they
+                // were tell the user that nothing came of it
+                std::vector<Pattern> bank(self.synth->patternBank, self.synth->patternBank + PluginProcessor::kPatternCount);
+                float sound[kParameterCount];
+                for (int i = 0; i < kParameterCount; ++i)
+                    sound[i] = self.processor.getParameterValue(kParameterIds[i]);
                 self.processor.importPatternFile(file.getFullPathName());
+                bool changed = std::memcmp(bank.data(), self.synth->patternBank, bank.size() * sizeof(Pattern)) != 0;
+                for (int i = 0; i < kParameterCount; ++i)
+                    changed = changed || sound[i] != self.processor.getParameterValue(kParameterIds[i]);
+                if (!changed)
+                {
+                    self.setInfoText("Nothing imported from " + file.getFileName(), 50);
+                    return;
+                }
                 self.processor.patternChanged = 1;
                 self.repaint();
             });

@@ -1,0 +1,801 @@
+// What the option menu's items do, by id: settings, pattern timing, views, window sizes, undo,
+// and the file commands answered by a file-dialog double (no real dialog opens). One test opens
+// the real menu on the desktop and dismisses it.
+#include "MenuTestSupport.h"
+
+#include "AdvancedRandom.h"
+#include "CAdvancedRandomView.h"
+#include "CBitmapSlider.h"
+#include "CCustomDisplay.h"
+#include "CPatternAnalyzer.h"
+#include "CPatternGridView.h"
+#include "CPreferencesView.h"
+#include "InfoTextMode.h"
+#include "MenuCommand.h"
+#include "ParameterIds.h"
+
+#include <dlfcn.h>
+
+#include <functional>
+
+using namespace menutest;
+
+namespace
+{
+
+const char* const kProduct = "Quarnix Morvane 3";
+
+// Without a window manager the X server refuses a few window properties, and outside an
+// application object nobody replaces Xlib's default error handler, which ends the process.
+// The framework loads Xlib at run time; the handler is replaced through that same library.
+int ignoreXError(void*, void*)
+{
+    return 0;
+}
+
+bool ignoreXErrors()
+{
+    using Handler = int (*)(void*, void*);
+    using SetHandler = Handler (*)(Handler);
+    // the library stays loaded for the rest of the run, with the handler in place
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (xlib == nullptr)
+        return false;
+    auto setHandler = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
+    if (setHandler != nullptr)
+        setHandler(ignoreXError);
+    return setHandler != nullptr;
+}
+
+juce::File fixture(const char* relative)
+{
+    return juce::File(ZEL3X_TEST_FIXTURES).getChildFile(relative);
+}
+
+std::vector<Pattern> bankCopy(Synth303& synth)
+{
+    return std::vector<Pattern>(synth.patternBank, synth.patternBank + PluginProcessor::kPatternCount);
+}
+
+bool sameBank(const std::vector<Pattern>& bank, Synth303& synth)
+{
+    return std::memcmp(bank.data(), synth.patternBank, bank.size() * sizeof(Pattern)) == 0;
+}
+
+// The pattern that makePattern(length, seed) wrote, as a file gives it back: its length and
+// the pitches of the steps within the length.
+void expectLoaded(const Pattern& p, int length, int seed, const char* what)
+{
+    EXPECT_EQ(p.getLength(), length) << what;
+    for (int i = 0; i < length; ++i)
+        EXPECT_EQ(p.steps[i].pitch, (seed + i) % 13) << what << " step " << i;
+}
+
+class MenuCommands : public EditorFixture
+{
+protected:
+    void run(int id) { editor->handleMenuCommand(id); }
+
+    juce::MemoryBlock state()
+    {
+        juce::MemoryBlock block;
+        processor->getStateInformation(block);
+        return block;
+    }
+
+    ScratchFolder scratch;
+};
+
+// ---------------------------------------------------------------- settings
+
+TEST_F(MenuCommands, SettingCommandsFromGivenValues)
+{
+    build();
+    using Field = int PluginProcessor::*;
+    const struct { int id; Field field; int start; int expected; bool marksPatternChanged; } cases[] = {
+        // toggles: 0 becomes 1, anything else 0
+        { 10, &PluginProcessor::midiLearnActive, 0, 1, true },
+        { 10, &PluginProcessor::midiLearnActive, 7, 0, true },
+        { 11, &PluginProcessor::midiKeyLearnActive, 0, 1, true },
+        { 11, &PluginProcessor::midiKeyLearnActive, -2, 0, true },
+        { 15, &PluginProcessor::MidiOutput, 5, 0, false },
+        { 15, &PluginProcessor::MidiOutput, 0, 1, false },
+        { 33, &PluginProcessor::ShowSticker, 1, 0, false },
+        { 33, &PluginProcessor::ShowSticker, 0, 1, false },
+        { 38, &PluginProcessor::OutputClipping, 2, 0, false },
+        { 38, &PluginProcessor::OutputClipping, 0, 1, false },
+        // flips: 1 - x, other values kept as they come
+        { 52, &PluginProcessor::VCAClicks, 2, -1, false },
+        { 52, &PluginProcessor::VCAClicks, 1, 0, false },
+        { 53, &PluginProcessor::VCANoise, 0, 1, false },
+        { 53, &PluginProcessor::VCANoise, -3, 4, false },
+        { 54, &PluginProcessor::DefectSlide, 0, 1, false },
+        { 54, &PluginProcessor::DefectSlide, 5, -4, false },
+        { 55, &PluginProcessor::DefectAccent, -1, 2, false },
+        { 55, &PluginProcessor::DefectAccent, 1, 0, false },
+        { 58, &PluginProcessor::UseVibrato, 3, -2, false },
+        { 59, &PluginProcessor::VCOPhaseReset, 1, 0, false },
+        // sync: 1 becomes 0, anything else 1
+        { 8, &PluginProcessor::SyncMode, 1, 0, false },
+        { 8, &PluginProcessor::SyncMode, 0, 1, false },
+        { 8, &PluginProcessor::SyncMode, 2, 1, false },
+        // MTS-ESP: by the lowest bit
+        { 39, &PluginProcessor::useMTS, 3, 0, false },
+        { 39, &PluginProcessor::useMTS, 2, 1, false },
+        { 39, &PluginProcessor::useMTS, 0, 1, false },
+        // engines by id
+        { 41, &PluginProcessor::EmulationEngine, 2, 0, false },
+        { 43, &PluginProcessor::EmulationEngine, 7, 2, false },
+        { 45, &PluginProcessor::EmulationEngine, 0, 4, false },
+        { 48, &PluginProcessor::EmulationEngine, 4, 7, false },
+        // VCO models
+        { 60, &PluginProcessor::VCOMode, 2, 0, false },
+        { 61, &PluginProcessor::VCOMode, 0, 1, false },
+        { 62, &PluginProcessor::VCOMode, 1, 2, false },
+        // tuning on: switched off without a chooser
+        { 17, &PluginProcessor::TuningMode, 1, 0, false },
+        { 17, &PluginProcessor::TuningMode, 3, 0, false },
+        // MIDI mode
+        { 7, &PluginProcessor::MidiMode, 3, 0, false },
+    };
+    for (const auto& c : cases)
+    {
+        (*processor).*(c.field) = c.start;
+        processor->patternChanged = 0;
+        run(c.id);
+        EXPECT_EQ((*processor).*(c.field), c.expected) << "id " << c.id << " from " << c.start;
+        EXPECT_EQ(processor->patternChanged, c.marksPatternChanged ? 1 : 0) << "id " << c.id;
+    }
+    EXPECT_TRUE(dialogs.requests.empty());
+}
+
+TEST_F(MenuCommands, NoteModeStopsTheSequencer)
+{
+    build();
+    processor->MidiMode = 0;
+    synth().running = 1;
+    run(kMenuToggleMidiMode);
+    EXPECT_EQ(processor->MidiMode, 1);
+    EXPECT_EQ(synth().noteModeFlag, 1);
+    EXPECT_EQ(synth().running, 0);
+}
+
+TEST_F(MenuCommands, ResetMidiLearnClearsBothMaps)
+{
+    build();
+    processor->MidiCCMap[7] = 1;
+    processor->MidiKeyMap[60] = 4;
+    processor->patternChanged = 0;
+    run(kMenuResetMidiLearn);
+    for (int i = 0; i < 128; ++i)
+    {
+        EXPECT_EQ(processor->MidiCCMap[i], -1) << i;
+        EXPECT_EQ(processor->MidiKeyMap[i], -1) << i;
+    }
+    EXPECT_EQ(processor->patternChanged, 1);
+}
+
+TEST_F(MenuCommands, PatternTimingCommandsKeepTheOtherHeaderBits)
+{
+    build();
+    synth().currentPattern = 12;
+    // triplet, shuffle 20, length 16: 0x80001410
+    const struct { int id; uint32_t start; uint32_t expected; } cases[] = {
+        { 21, 0x80001410u, 0x80000010u }, { 22, 0x80001410u, 0x80000810u }, { 23, 0x80001410u, 0x80001010u },
+        { 24, 0x80001410u, 0x80002010u }, { 25, 0x80001410u, 0x80004010u }, { 23, 0x00007F05u, 0x00001005u },
+        { 20, 0x80001410u, 0x00001410u }, { 20, 0x00000C07u, 0x80000C07u },
+    };
+    for (const auto& c : cases)
+    {
+        synth().patternBank[12].header = c.start;
+        synth().patternBank[11].header = c.start;
+        run(c.id);
+        EXPECT_EQ(synth().patternBank[12].header, c.expected) << "id " << c.id;
+        EXPECT_EQ(synth().patternBank[11].header, c.start) << "id " << c.id;
+    }
+}
+
+TEST_F(MenuCommands, CopyPasteAndRepeat)
+{
+    build();
+    synth().currentPattern = 3;
+    synth().patternBank[3] = makePattern(7, 3, 8);
+    run(kMenuCopyPattern);
+    synth().currentPattern = 8;
+    synth().patternBank[8] = makePattern(2, 9);
+    run(kMenuPastePattern);
+    EXPECT_TRUE(samePattern(synth().patternBank[8], synth().patternBank[3]));
+
+    Pattern p = makePattern(3, 0);
+    p.steps[0].pitch = 1;
+    p.steps[1].pitch = 2;
+    p.steps[2].pitch = 3;
+    synth().patternBank[8] = p;
+    run(kMenuRepeatSteps);
+    const int abc[3] = { 1, 2, 3 };
+    for (int k = 0; k < Pattern::kMaxSteps; ++k)
+        EXPECT_EQ(synth().patternBank[8].steps[k].pitch, abc[k % 3]) << k;
+    EXPECT_EQ(synth().patternBank[8].getLength(), 3);
+}
+
+TEST_F(MenuCommands, IdsWithoutACommandChangeNothing)
+{
+    build();
+    editor->storeUndo(current(), "Clear Pattern");
+    const juce::MemoryBlock before = state();
+    const auto bounds = editor->getBounds();
+    for (int id : { 0, -1, 9, 26, 32, 34, 35, 37, 40, 42, 44, 46, 47, 49, 50, 56, 68, 99, 199, 500, 999 })
+    {
+        run(id);
+        EXPECT_TRUE(state() == before) << "id " << id;
+    }
+    EXPECT_EQ(editor->getBounds(), bounds);
+    EXPECT_TRUE(dialogs.requests.empty());
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(editor->getUndoActionName(), "Clear Pattern");
+}
+
+// ---------------------------------------------------------------- views and window sizes
+
+TEST_F(MenuCommands, ViewSelectionShowsTheViewAfterOneTick)
+{
+    build();
+    CBitmapSlider* selector = editor->findPanelControl("patternKnob");
+    ASSERT_NE(selector, nullptr);
+    auto views = [this]
+    {
+        return std::vector<juce::Component*> { editor->getClassicView(), editor->getPatternGridView(), editor->getAnalyzerView(),
+                                               editor->getRandomizerView(), editor->getSetupView() };
+    };
+    const char* const names[5] = { "Classic Edit", "Pattern Edit", "Audio Analyzer", "Advanced Randomizer", "Preferences / Setup" };
+    for (int n = 0; n < 5; ++n)
+    {
+        // start from the view after it
+        const int start = (n + 1) % 5;
+        processor->PatternKnob = static_cast<float>(start);
+        selector->setValue(start * 0.25, juce::dontSendNotification);
+        editor->timerCallback();
+        ASSERT_TRUE(views()[static_cast<size_t>(start)]->isVisible());
+
+        run(kMenuViewClassic + n);
+        EXPECT_FLOAT_EQ(processor->PatternKnob, static_cast<float>(n)) << n;
+        EXPECT_DOUBLE_EQ(selector->getValue(), n * 0.25) << n;
+        EXPECT_EQ(editor->getInfoText(), names[n]) << n;
+        EXPECT_EQ(editor->InfoTextMode, kInfoMessage) << n;
+        EXPECT_EQ(editor->infoTicks, 50) << n;
+
+        editor->timerCallback();
+        for (int v = 0; v < 5; ++v)
+            EXPECT_EQ(views()[static_cast<size_t>(v)]->isVisible(), v == n) << "chose " << n << ", view " << v;
+    }
+}
+
+TEST_F(MenuCommands, WindowSizes)
+{
+    build();
+    editor->setTopLeftPosition(12, 34);
+    const struct { int id; int width; int height; } cases[] = {
+        { 29, 1508, 552 }, { 28, 754, 276 }, { 27, 1131, 414 }, { 29, 1508, 552 },
+    };
+    for (const auto& c : cases)
+    {
+        run(c.id);
+        EXPECT_EQ(editor->getBounds(), juce::Rectangle<int>(12, 34, c.width, c.height)) << "id " << c.id;
+        editor->timerCallback();
+        EXPECT_EQ(processor->uiWidth, c.width);
+        EXPECT_EQ(processor->uiHeight, c.height);
+    }
+}
+
+// ---------------------------------------------------------------- undo
+
+TEST_F(MenuCommands, UndoRestoresTheSlotThePatternCameFrom)
+{
+    build();
+    synth().currentPattern = 5;
+    const Pattern original = makePattern(8, 5);
+    synth().patternBank[5] = original;
+    editor->storeUndo(synth().patternBank[5], "Randomize Pattern");
+    synth().patternBank[5] = makePattern(8, 50);
+    processor->AdvancedRandom.apply = 1;
+
+    synth().currentPattern = 9;
+    const Pattern other = makePattern(4, 9);
+    synth().patternBank[9] = other;
+    processor->patternChanged = 0;
+    run(kMenuUndo);
+
+    EXPECT_TRUE(samePattern(synth().patternBank[5], original));
+    EXPECT_TRUE(samePattern(synth().patternBank[9], other));
+    EXPECT_EQ(processor->AdvancedRandom.apply, 0);
+    EXPECT_EQ(processor->patternChanged, 1);
+    EXPECT_TRUE(editor->getUndoActionName().isEmpty());
+    const MenuEntry undo = findItem(menu(), kMenuUndo);
+    EXPECT_EQ(undo.text, "Undo");
+    EXPECT_FALSE(undo.enabled);
+
+    // nothing left to undo: a second undo changes nothing
+    synth().patternBank[5] = makePattern(8, 51);
+    const auto bank = bankCopy(synth());
+    run(kMenuUndo);
+    EXPECT_TRUE(sameBank(bank, synth()));
+}
+
+TEST_F(MenuCommands, OnlyARandomiseUndoSwitchesTheRandomiserOff)
+{
+    build();
+    const struct { const char* action; int applyAfter; } cases[] = {
+        { "Clear Pattern", 1 }, { "randomize PATTERN", 0 }, { "Randomize Pattern", 0 }, { "Randomize", 1 },
+    };
+    for (const auto& c : cases)
+    {
+        editor->storeUndo(current(), c.action);
+        processor->AdvancedRandom.apply = 1;
+        run(kMenuUndo);
+        EXPECT_EQ(processor->AdvancedRandom.apply, c.applyAfter) << c.action;
+    }
+}
+
+// ---------------------------------------------------------------- choosers
+
+TEST_F(MenuCommands, ChooserTitlesFiltersModesAndStartLocations)
+{
+    build();
+    const juce::File folder = processor->patternFolder;
+    const juce::File documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    const juce::File last = scratch.file("last/chosen.pat");
+    using Mode = FileDialogs::Mode;
+    const struct { int id; const char* title; const char* filters; Mode mode; bool inEditor; juce::File start; juce::File startAfterLast; } cases[] = {
+        { 1, "Load Pattern...", "*.pat", Mode::openSeveral, true, folder, last },
+        { 2, "Save Pattern...", "*.pat", Mode::save, true, folder, last },
+        { 13, "Load MidiCC Map", "*.map", Mode::openOne, false, folder, folder },
+        { 14, "Save MidiCC Map", "*.map", Mode::save, false, folder, folder },
+        { 16, "Import ZEL1/ReBirth/technoBox2/TB-03/TD-3 Patterns", "*.rbs;*.tb;*.ph;*.prm;*.pat;*.seq", Mode::openOne, false, folder, last },
+        { 17, "Import Tuning File (.tun)", "*.tun", Mode::openOne, false, folder, folder },
+        { 18, "Export Reason Patch", "*.repatch", Mode::save, false, folder, last },
+        { 19, "Export Pattern as MIDI", "*.mid", Mode::save, false, documents, last },
+        { 30, "Select Skin File", "*.zel3skin;*.zel2skin;*.skn", Mode::openOne, false, folder.getParentDirectory(), folder.getParentDirectory() },
+    };
+    for (bool withLast : { false, true })
+    {
+        editor->lastChosenFile = withLast ? last : juce::File();
+        for (const auto& c : cases)
+        {
+            dialogs.requests.clear();
+            run(c.id);
+            ASSERT_EQ(dialogs.requests.size(), 1u) << "id " << c.id;
+            const auto& r = dialogs.lastRequest();
+            EXPECT_EQ(r.title, c.title) << "id " << c.id;
+            EXPECT_EQ(r.filters, c.filters) << "id " << c.id;
+            EXPECT_TRUE(r.mode == c.mode) << "id " << c.id;
+            EXPECT_EQ(r.preview != nullptr, c.id == 1) << "id " << c.id;
+            EXPECT_EQ(r.parent, c.inEditor ? static_cast<juce::Component*>(editor.get()) : nullptr) << "id " << c.id;
+            EXPECT_EQ(r.startLocation, withLast ? c.startAfterLast : c.start) << "id " << c.id;
+            // 1131 x 414 is a small window (less than 450 high): the platform's own dialog
+            EXPECT_TRUE(r.useNativeDialog) << "id " << c.id;
+            dialogs.answer({});
+        }
+    }
+    // a cancelled chooser leaves the last file as it was
+    EXPECT_EQ(editor->lastChosenFile, last);
+
+    // the pattern's own file comes before the last file
+    synth().currentPattern = 3;
+    const juce::File own = scratch.file("own/three.pat");
+    processor->PatternNames[3] = own.getFullPathName();
+    for (int id : { 1, 2 })
+    {
+        run(id);
+        EXPECT_EQ(dialogs.lastRequest().startLocation, own) << "id " << id;
+        dialogs.answer({});
+    }
+
+    // at 1508 x 552 the framework's own browser
+    run(kMenuLargeSize);
+    run(kMenuLoadMidiMap);
+    EXPECT_FALSE(dialogs.lastRequest().useNativeDialog);
+    dialogs.answer({});
+}
+
+TEST_F(MenuCommands, LoadPreviewThenCancelRestoresPatternParametersAndName)
+{
+    build();
+    synth().currentPattern = 10;
+    const Pattern original = makePattern(5, 7, 8);
+    synth().patternBank[10] = original;
+    processor->PatternNames[10] = "/before/orig.pat";
+    for (int i = 0; i < kParameterCount; ++i)
+        processor->parameterObjects[i]->setValueNotifyingHost(0.01f + 0.04f * static_cast<float>(i));
+    processor->parameterObjects[kParameterIndexCutoff]->setValueNotifyingHost(0.3f);
+    float before[kParameterCount];
+    for (int i = 0; i < kParameterCount; ++i)
+        before[i] = processor->parameterObjects[i]->getValue();
+
+    const juce::File a = scratch.file("a.pat");
+    const juce::File b = scratch.file("b.pat");
+    ASSERT_TRUE(writePatternFile(a, makePattern(3, 1), 0.9f, 0.8f));
+    ASSERT_TRUE(writePatternFile(b, makePattern(6, 2), 0.1f, 0.2f));
+    const auto bank = bankCopy(synth());
+
+    run(kMenuLoadPattern);
+    dialogs.highlight(a);
+    expectLoaded(current(), 3, 1, "preview of a");
+    dialogs.highlight(scratch.root);   // a folder: nothing happens
+    expectLoaded(current(), 3, 1, "after the folder");
+    dialogs.highlight(b);
+    expectLoaded(current(), 6, 2, "preview of b");
+    EXPECT_FLOAT_EQ(processor->parameterObjects[kParameterIndexCutoff]->getValue(), 0.1f);
+    EXPECT_EQ(processor->PatternNames[10], b.getFullPathName());
+    const int learnTarget = processor->midiLearnTarget;
+
+    dialogs.answer({});
+    EXPECT_TRUE(sameBank(bank, synth()));
+    for (int i = 0; i < kParameterCount; ++i)
+        EXPECT_EQ(processor->parameterObjects[i]->getValue(), before[i]) << kParameterNames[i];
+    EXPECT_EQ(processor->PatternNames[10], "/before/orig.pat");
+    // the knobs show the restored values, and their echo neither retargets learn nor the status
+    CBitmapSlider* cutoff = editor->findPanelControl("cutoffKnob");
+    ASSERT_NE(cutoff, nullptr);
+    EXPECT_NEAR(cutoff->getValue(), 0.3, 1.0e-3);
+    EXPECT_EQ(processor->midiLearnTarget, learnTarget);
+    EXPECT_TRUE(editor->lastChosenFile == juce::File());
+}
+
+TEST_F(MenuCommands, LoadSeveralFilesNearTheLastPattern)
+{
+    build();
+    const juce::File f1 = scratch.file("set/f1.pat");
+    const juce::File f2 = scratch.file("set/f2.pat");
+    const juce::File f3 = scratch.file("set/f3.pat");
+    ASSERT_TRUE(writePatternFile(f1, makePattern(3, 1), 0.5f, 0.5f));
+    ASSERT_TRUE(writePatternFile(f2, makePattern(5, 2), 0.5f, 0.5f));
+    ASSERT_TRUE(writePatternFile(f3, makePattern(7, 3), 0.5f, 0.5f));
+    const Pattern sentinel127 = makePattern(11, 102);
+    synth().patternBank[125] = makePattern(9, 100);
+    synth().patternBank[126] = makePattern(10, 101);
+    synth().patternBank[127] = sentinel127;
+    processor->PatternNames[127] = "/keep/127.pat";
+
+    // from 125: 125 and 126 filled, the third file skipped
+    synth().currentPattern = 125;
+    run(kMenuLoadPattern);
+    dialogs.answer({ f1, f2, f3 });
+    expectLoaded(synth().patternBank[125], 3, 1, "125");
+    expectLoaded(synth().patternBank[126], 5, 2, "126");
+    EXPECT_TRUE(samePattern(synth().patternBank[127], sentinel127));
+    EXPECT_EQ(processor->PatternNames[125], f1.getFullPathName());
+    EXPECT_EQ(processor->PatternNames[126], f2.getFullPathName());
+    EXPECT_EQ(processor->PatternNames[127], "/keep/127.pat");
+    EXPECT_EQ(processor->patternFolder, scratch.file("set"));
+    EXPECT_EQ(editor->getPatternList().getDirectory(), scratch.file("set"));
+    EXPECT_EQ(editor->lastChosenFile, f1);
+    EXPECT_EQ(synth().currentPattern, 125);
+
+    // from 127: every file skipped; the pattern keeps what the preview put there
+    synth().currentPattern = 127;
+    synth().patternBank[125] = makePattern(9, 100);
+    synth().patternBank[126] = makePattern(10, 101);
+    const auto bank = bankCopy(synth());
+    run(kMenuLoadPattern);
+    dialogs.highlight(f3);
+    expectLoaded(synth().patternBank[127], 7, 3, "preview at 127");
+    const Pattern previewed = synth().patternBank[127];
+    dialogs.answer({ f1, f2, f3 });
+    EXPECT_TRUE(samePattern(synth().patternBank[127], previewed));
+    EXPECT_EQ(std::memcmp(bank.data(), synth().patternBank, 127 * sizeof(Pattern)), 0);
+}
+
+TEST_F(MenuCommands, LoadRefusesAPathTooLongForTheReaders)
+{
+    build();
+    const juce::File shortFile = scratch.file("short.pat");
+    ASSERT_TRUE(writePatternFile(shortFile, makePattern(3, 1), 0.5f, 0.5f));
+    const juce::String folderName = juce::String::repeatedString("d", 90);
+    const juce::File deep = scratch.root.getChildFile(folderName).getChildFile(folderName).getChildFile(folderName);
+    ASSERT_TRUE(deep.createDirectory());
+    const juce::File longFile = deep.getChildFile("long.pat");
+    ASSERT_TRUE(shortFile.copyFileTo(longFile));
+    ASSERT_GT(longFile.getFullPathName().getNumBytesAsUTF8(), 255u);
+
+    synth().currentPattern = 2;
+    const auto bank = bankCopy(synth());
+    run(kMenuLoadPattern);
+    dialogs.answer({ longFile });
+    EXPECT_TRUE(sameBank(bank, synth()));
+    EXPECT_EQ(editor->getInfoText(), "Could not load long.pat");
+    EXPECT_EQ(editor->infoTicks, 50);
+}
+
+TEST_F(MenuCommands, SavePatternPointsTheListAtItsFolder)
+{
+    build();
+    synth().currentPattern = 4;
+    synth().patternBank[4] = makePattern(6, 4);
+    const juce::File target = scratch.file("saved/mine.pat");
+    ASSERT_TRUE(target.getParentDirectory().createDirectory());
+    run(kMenuSavePattern);
+    dialogs.answer({ target });
+    ASSERT_TRUE(target.existsAsFile());
+    EXPECT_EQ(processor->PatternNames[4], target.getFullPathName());
+    EXPECT_EQ(processor->patternFolder, target.getParentDirectory());
+    EXPECT_EQ(editor->getPatternList().getDirectory(), target.getParentDirectory());
+    EXPECT_EQ(editor->lastChosenFile, target);
+    Pattern back;
+    ASSERT_TRUE(back.readTextFile(target.getFullPathName().toRawUTF8()));
+    expectLoaded(back, 6, 4, "saved");
+
+    // a folder that does not exist: reported, the folder stays
+    run(kMenuSavePattern);
+    dialogs.answer({ scratch.file("none/x.pat") });
+    EXPECT_EQ(editor->getInfoText(), "Could not save x.pat");
+    EXPECT_EQ(processor->patternFolder, target.getParentDirectory());
+}
+
+TEST_F(MenuCommands, PatternFileItemsLoadTheirEntry)
+{
+    const juce::File patterns = testDataFolder().getChildFile("Patterns");
+    ASSERT_TRUE(writePatternFile(patterns.getChildFile("one.pat"), makePattern(3, 1), 0.5f, 0.5f));
+    ASSERT_TRUE(writePatternFile(patterns.getChildFile("two.pat"), makePattern(5, 2), 0.5f, 0.5f));
+    build();
+    ASSERT_TRUE(waitForScan(editor->getPatternList()));
+    synth().currentPattern = 20;
+    run(kMenuPatternFileBase + 1);
+    expectLoaded(synth().patternBank[20], 5, 2, "two.pat");
+    EXPECT_EQ(editor->lastChosenFile, patterns.getChildFile("two.pat"));
+    EXPECT_EQ(processor->PatternNames[20], patterns.getChildFile("two.pat").getFullPathName());
+
+    const auto bank = bankCopy(synth());
+    run(kMenuPatternFileBase + 2);   // beyond the list
+    EXPECT_TRUE(sameBank(bank, synth()));
+}
+
+TEST_F(MenuCommands, ImportChoosesTheReaderByExtension)
+{
+    build();
+    synth().currentPattern = 5;
+
+    // a TD-3 file in a folder whose name looks like a pattern bank
+    const juce::File seq = scratch.file("photos.ph/acid.seq");
+    ASSERT_TRUE(seq.getParentDirectory().createDirectory());
+    ASSERT_TRUE(fixture("imports/pattern.seq").copyFileTo(seq));
+    auto bank = bankCopy(synth());
+    run(kMenuImportPatterns);
+    dialogs.answer({ seq });
+    EXPECT_EQ(synth().patternBank[5].header, 8u | Pattern::kTripletBit);
+    bank[5] = synth().patternBank[5];
+    EXPECT_TRUE(sameBank(bank, synth())) << "only the current pattern changes";
+    EXPECT_EQ(editor->lastChosenFile, seq);
+
+    // a TB-03 file with its extension in capitals, in a folder named like a TD-3 file
+    const juce::File prm = scratch.file("old.seq/BASS.PRM");
+    ASSERT_TRUE(prm.getParentDirectory().createDirectory());
+    ASSERT_TRUE(fixture("imports/bassline.prm").copyFileTo(prm));
+    run(kMenuImportPatterns);
+    EXPECT_EQ(dialogs.lastRequest().startLocation, seq);
+    dialogs.answer({ prm });
+    EXPECT_EQ(synth().patternBank[5].header, 16u | Pattern::kTripletBit);
+
+    // no reader for the extension; a file too short for its reader
+    bank = bankCopy(synth());
+    const juce::File text = scratch.file("x.seq/notes.txt");
+    ASSERT_TRUE(text.create());
+    run(kMenuImportPatterns);
+    dialogs.answer({ text });
+    EXPECT_TRUE(sameBank(bank, synth()));
+    EXPECT_EQ(editor->getInfoText(), "Could not import notes.txt");
+
+    const juce::File shortSeq = scratch.file("short.seq");
+    ASSERT_TRUE(shortSeq.replaceWithData("0123456789", 10));
+    run(kMenuImportPatterns);
+    dialogs.answer({ shortSeq });
+    EXPECT_TRUE(sameBank(bank, synth()));
+    EXPECT_EQ(editor->getInfoText(), "Nothing imported from short.seq");
+    EXPECT_EQ(editor->infoTicks, 50);
+}
+
+TEST_F(MenuCommands, MidiExportWritesAMidFile)
+{
+    build();
+    current().steps[0].flags = kStepGate;
+    run(kMenuExportMidi);
+    dialogs.answer({ scratch.file("line.txt") });
+    const juce::File mid = scratch.file("line.mid");
+    ASSERT_TRUE(mid.existsAsFile());
+    EXPECT_FALSE(scratch.file("line.txt").exists());
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(mid.loadFileAsData(bytes));
+    ASSERT_GE(bytes.getSize(), 4u);
+    EXPECT_EQ(std::memcmp(bytes.getData(), "MThd", 4), 0);
+    EXPECT_TRUE(editor->lastChosenFile == juce::File());
+
+    // a name without an extension gets one
+    run(kMenuExportMidi);
+    dialogs.answer({ scratch.file("plain") });
+    EXPECT_TRUE(scratch.file("plain.mid").existsAsFile());
+
+    run(kMenuExportMidi);
+    dialogs.answer({ scratch.file("missing/line.txt") });
+    EXPECT_EQ(editor->getInfoText(), "Could not export line.mid");
+}
+
+TEST_F(MenuCommands, ReasonPatchExport)
+{
+    build();
+    run(kMenuExportRepatch);
+    dialogs.answer({ scratch.file("bass.repatch") });
+    EXPECT_TRUE(scratch.file("bass.repatch").existsAsFile());
+    EXPECT_TRUE(editor->lastChosenFile == juce::File());
+
+    run(kMenuExportRepatch);
+    dialogs.answer({ scratch.file("missing/bass.repatch") });
+    EXPECT_EQ(editor->getInfoText(), "Could not export bass.repatch");
+}
+
+TEST_F(MenuCommands, MidiMapSaveAndLoad)
+{
+    build();
+    processor->resetMidiMaps();
+    processor->MidiCCMap[5] = 3;
+    processor->MidiKeyMap[60] = 7;
+    const juce::File map = scratch.file("mine.map");
+    run(kMenuSaveMidiMap);
+    dialogs.answer({ map });
+    ASSERT_TRUE(map.existsAsFile());
+    EXPECT_EQ(editor->lastChosenFile, map);
+
+    processor->resetMidiMaps();
+    run(kMenuLoadMidiMap);
+    dialogs.answer({ map });
+    EXPECT_EQ(processor->MidiCCMap[5], 3);
+    EXPECT_EQ(processor->MidiKeyMap[60], 7);
+
+    run(kMenuLoadMidiMap);
+    dialogs.answer({ scratch.file("missing.map") });
+    EXPECT_EQ(editor->getInfoText(), "Could not load missing.map");
+    EXPECT_EQ(processor->MidiCCMap[5], 3);
+    run(kMenuSaveMidiMap);
+    dialogs.answer({ scratch.file("none/x.map") });
+    EXPECT_EQ(editor->getInfoText(), "Could not save x.map");
+}
+
+TEST_F(MenuCommands, TuningFileLoadAndFailure)
+{
+    build();
+    processor->TuningMode = 0;
+    run(kMenuLoadTuning);
+    dialogs.answer({ scratch.file("missing.tun") });
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].first, kProduct);
+    EXPECT_EQ(dialogs.boxes[0].second, "Could not load .tun file");
+    EXPECT_EQ(processor->TuningMode, 0);
+    EXPECT_EQ(editor->lastChosenFile, scratch.file("missing.tun"));
+
+    run(kMenuLoadTuning);
+    dialogs.answer({ fixture("tuning/partial.tun") });
+    EXPECT_EQ(processor->TuningMode, 1);
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+
+    // with a tuning on, the item switches it off and opens nothing
+    dialogs.requests.clear();
+    run(kMenuLoadTuning);
+    EXPECT_EQ(processor->TuningMode, 0);
+    EXPECT_TRUE(dialogs.requests.empty());
+}
+
+// ---------------------------------------------------------------- skins
+
+class MenuSkinCommands : public MenuCommands
+{
+protected:
+    void SetUp() override
+    {
+        MenuCommands::SetUp();
+        const juce::File data = testDataFolder();
+        ASSERT_TRUE(data.getChildFile("Gui.ini").replaceWithText("Background = \"old.png\"\r\nTextColorR = 10\r\nLitColorG = 20\r\n"));
+        for (const char* name : { "Alpha.zel3skin", "Beta.zel2skin" })
+            ASSERT_TRUE(data.getChildFile(name).replaceWithText("Skin = \"x\"\r\n"));
+        build();
+        ASSERT_TRUE(waitForScan(editor->getSkinList()));
+        ASSERT_EQ(editor->getSkinList().getNumFiles(), 3);   // with the default skin, after these two
+    }
+
+    juce::String guiIni() const
+    {
+        juce::MemoryBlock bytes;
+        testDataFolder().getChildFile("Gui.ini").loadFileAsData(bytes);
+        return bytes.toString();
+    }
+};
+
+TEST_F(MenuSkinCommands, SkinItemWritesGuiIniAndKeepsTheOpenSkin)
+{
+    ASSERT_TRUE(editor->isZel3Skin());
+    processor->uiWidth = 1131;
+    processor->uiHeight = 414;
+
+    run(kMenuSkinBase + 1);
+    EXPECT_EQ(guiIni(), "Skin = \"Beta.zel2skin\"\r\nBackground = \"\"\r\nTextColorR = 10\r\nLitColorG = 20\r\n");
+    EXPECT_EQ(gSkinFileName, "Beta.zel2skin");
+    EXPECT_TRUE(gBackgroundFileName.isEmpty());
+    EXPECT_EQ(editor->getInfoText(), "Please reopen the GUI");
+    EXPECT_EQ(editor->infoTicks, 50);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].first, kProduct);
+    EXPECT_EQ(dialogs.boxes[0].second,
+              "Please close and re-open the plug-in for the selected skin  to take effect. "
+              "You can access the option menu in the upper left corner of the screen.");
+    EXPECT_EQ(processor->uiWidth, 0);
+    EXPECT_EQ(processor->uiHeight, 0);
+    // the open window keeps its skin and its size
+    EXPECT_TRUE(editor->isZel3Skin());
+    EXPECT_FALSE(editor->isZel2Skin());
+    EXPECT_EQ(gSkinName, "ZEL3-DevuvaZad-2");
+    EXPECT_EQ(findItem(menu(), kMenuSelectSkinFile).text, "Select skin [Now ZEL3-DevuvaZad-2]");
+    EXPECT_EQ(editor->getWidth(), 1131);
+    EXPECT_TRUE(editor->lastChosenFile == juce::File());
+}
+
+TEST_F(MenuSkinCommands, SkinFileChooserUsesTheChosenName)
+{
+    const juce::File chosen = scratch.file("Gamma.skn");
+    run(kMenuSelectSkinFile);
+    dialogs.answer({ chosen });
+    EXPECT_EQ(guiIni(), "Skin = \"Gamma.skn\"\r\nBackground = \"\"\r\nTextColorR = 10\r\nLitColorG = 20\r\n");
+    EXPECT_EQ(editor->lastChosenFile, chosen);
+
+    // a name the key-file reader could not read back is refused
+    const juce::String before = guiIni();
+    run(kMenuSelectSkinFile);
+    dialogs.answer({ scratch.file(juce::String::repeatedString("n", 80) + ".skn") });
+    EXPECT_EQ(editor->getInfoText(), "Skin name not usable");
+    EXPECT_EQ(guiIni(), before);
+    EXPECT_EQ(gSkinFileName, "Gamma.skn");
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+}
+
+TEST_F(MenuSkinCommands, GuiIniThatCannotBeWritten)
+{
+    const juce::File ini = testDataFolder().getChildFile("Gui.ini");
+    // a folder with something in it stands where the file should go
+    ASSERT_TRUE(ini.deleteFile());
+    ASSERT_TRUE(ini.getChildFile("keep").create());
+    processor->uiWidth = 1131;
+    processor->uiHeight = 414;
+    run(kMenuSkinBase + 0);
+    EXPECT_EQ(editor->getInfoText(), "Problem writing Gui.ini");
+    EXPECT_EQ(editor->infoTicks, 50);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(gSkinFileName, "Alpha.zel3skin");
+    EXPECT_EQ(processor->uiWidth, 0);
+    EXPECT_EQ(processor->uiHeight, 0);
+}
+
+// ---------------------------------------------------------------- the real menu
+
+TEST_F(MenuCommands, RealMenuOpensAndDismissingItChangesNothing)
+{
+    ASSERT_TRUE(ignoreXErrors());
+    build();
+    editor->setTopLeftPosition(20, 20);
+    editor->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    editor->setVisible(true);
+    editor->storeUndo(current(), "Clear Pattern");
+    const juce::MemoryBlock before = state();
+    const auto bounds = editor->getBounds();
+
+    editor->showOptionMenu();
+    EXPECT_GE(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
+
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
+    EXPECT_TRUE(state() == before);
+    EXPECT_EQ(editor->getBounds(), bounds);
+    EXPECT_TRUE(dialogs.requests.empty());
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(editor->getUndoActionName(), "Clear Pattern");
+    editor->removeFromDesktop();
+}
+
+} // namespace
