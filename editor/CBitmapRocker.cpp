@@ -5,6 +5,9 @@
 CBitmapRocker::CBitmapRocker(juce::Image* image_)
     : CBitmapSlider(image_, 3)
 {
+    // The slider value starts at the rest position like the rocker itself, so that a first
+    // press on either half is a change its slider listeners hear.
+    setValue(1.0, juce::dontSendNotification);
 }
 
 void CBitmapRocker::setSpringReturn(bool on)

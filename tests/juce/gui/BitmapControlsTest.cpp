@@ -327,7 +327,7 @@ std::vector<Case> frameCases()
               c->setBounds(0, 0, 20, 10);
               return std::unique_ptr<CBitmapSlider>(std::move(c));
           },
-          { { "rest", nothing(), 0.0, 0, {} },
+          { { "rest: the value starts at the rest position", nothing(), 1.0, 0, {} },
             { "press upper half", press(10.0f, 4.0f), 0.0, 1, {} },
             { "release", release(10.0f, 4.0f), 1.0, 0, {} },
             { "press lower half", press(10.0f, 5.0f), 2.0, 2, {} },

@@ -1,0 +1,223 @@
+// A ZEL2 skin end to end: the project's fixture token file builds every control kind at its
+// scaled rectangle; the panel's refresh shows the sequencer's state tick by tick without ever
+// changing the stored pattern; its buttons reach the voice through the slider dispatch.
+
+#include "CBitmapButton.h"
+#include "CBitmapRocker.h"
+#include "CBitmapSlider.h"
+#include "CIlluButton.h"
+#include "CScrollDigits.h"
+#include "EditorRig.h"
+#include "ZEL2Display.h"
+
+#include <gtest/gtest.h>
+
+using namespace editortest;
+
+namespace
+{
+const juce::File kFixture = juce::File(ZEL3X_TEST_FIXTURES).getChildFile("skins/Fixture.skn");
+
+class Zel2Panel : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        clearDataFolder();
+        ASSERT_TRUE(kFixture.existsAsFile());
+        kFixture.copyFileTo(testDataFolder().getChildFile("Fixture.skn"));
+        const auto images = testDataFolder().getChildFile("fixture");
+        writePng(images.getChildFile("back.png"), fixtureStrip(0, 40, 20, 1));
+        writePng(images.getChildFile("knob.png"), fixtureStrip(1, 8, 8, 64));
+        writePng(images.getChildFile("toggle.png"), fixtureStrip(2, 8, 8, 2));
+        writePng(images.getChildFile("rocker.png"), fixtureStrip(3, 8, 16, 3));
+        writePng(images.getChildFile("illu.png"), fixtureStrip(4, 8, 8, 4));
+        writePng(images.getChildFile("lamp.png"), fixtureStrip(5, 8, 8, 2));
+        writePng(images.getChildFile("digits.png"), fixtureStrip(6, 6, 10, 10));
+        testDataFolder().getChildFile("Gui.ini").replaceWithText("Skin = \"Fixture.skn\"\r\n");
+        rig = std::make_unique<EditorRig>(false, 0, 0);
+        editor = &rig->open();
+        panel = editor->getZel2Display();
+        ASSERT_NE(panel, nullptr);
+    }
+    void TearDown() override
+    {
+        rig.reset();
+        clearDataFolder();
+    }
+
+    template <typename T>
+    T* child(const char* id)
+    {
+        return dynamic_cast<T*>(panel->findChildWithID(id));
+    }
+    // lets the asynchronous slider notifications reach the editor, as the message loop would
+    static void deliver() { juce::MessageManager::getInstance()->runDispatchLoopUntil(5); }
+    void tick()
+    {
+        editor->timerCallback();
+        deliver();
+    }
+
+    Synth303& voice() { return rig->synth(); }
+    Pattern& pattern() { return voice().getCurrentPattern(); }
+
+    std::unique_ptr<EditorRig> rig;
+    PluginEditor* editor = nullptr;
+    ZEL2Display* panel = nullptr;
+};
+}
+
+TEST_F(Zel2Panel, FixtureBuildsEveryKindAtItsScaledRectangle)
+{
+    EXPECT_TRUE(editor->isZel2Skin());
+    EXPECT_EQ(panel->getBounds(), juce::Rectangle<int>(0, 0, 600, 300));
+    EXPECT_EQ(editor->getWidth(), 600);
+    EXPECT_EQ(editor->getHeight(), 300);
+
+    struct Expect
+    {
+        const char* id;
+        juce::Rectangle<int> bounds;
+        int frames;
+        double minimum, maximum, interval;
+    };
+    // rectangle x 1.5, truncated
+    const Expect cases[] = {
+        { "RESOTRIM", { 231, 15, 30, 30 }, 64, 0.0, 1.0, 0.001 },
+        { "DISTORTIONMODE", { 87, 15, 30, 30 }, 64, 0.0, 1.0, 0.001 },
+        { "tempoKnob", { 159, 15, 30, 30 }, 64, 20.0, 300.0, 1.0 },
+        { "syncSwitch", { 39, 60, 18, 18 }, 2, 0.0, 1.0, 1.0 },
+        { "noteled13", { 231, 90, 12, 12 }, 2, 0.0, 1.0, 1.0 },
+        { "patternrocker", { 330, 15, 18, 36 }, 3, 0.0, 10.0, 0.0 },
+        { "button1", { 15, 120, 18, 18 }, 4, 0.0, 2.0, 1.0 },
+        { "func1", { 63, 150, 18, 18 }, 4, 0.0, 2.0, 1.0 },
+        { "tripletbutton", { 162, 150, 18, 18 }, 4, 0.0, 2.0, 1.0 },
+        { "notebutton1", { 15, 180, 18, 18 }, 2, 0.0, 1.0, 1.0 },
+        { "midiled", { 183, 210, 18, 18 }, 2, 0.0, 1.0, 1.0 },
+        { "tempodigits", { 300, 210, 45, 21 }, 10, 0.0, 999.0, 1.0 },
+        { "stepsdigits", { 420, 210, 45, 21 }, 10, 0.0, 99.0, 0.25 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.id).toStdString());
+        auto* control = child<CBitmapSlider>(c.id);
+        ASSERT_NE(control, nullptr);
+        EXPECT_EQ(control->getBounds(), c.bounds);
+        EXPECT_EQ(control->getFrameCount(), c.frames);
+        EXPECT_DOUBLE_EQ(control->getMinimum(), c.minimum);
+        EXPECT_DOUBLE_EQ(control->getMaximum(), c.maximum);
+        EXPECT_DOUBLE_EQ(control->getInterval(), c.interval);
+    }
+    EXPECT_NE(child<CBitmapRocker>("patternrocker"), nullptr);
+    EXPECT_FALSE(child<CBitmapRocker>("patternrocker")->isSpringReturn());
+    EXPECT_NE(child<CIlluButton>("button1"), nullptr);
+    EXPECT_NE(child<CBitmapButton>("noteled1"), nullptr);
+    EXPECT_NE(child<CScrollDigits>("patterndigits"), nullptr);
+    EXPECT_FLOAT_EQ(child<CBitmapSlider>("DISTORTIONMODE")->getSnap(), 5.0f);
+    // the GATETRIM knob is bound to the gate trim parameter
+    rig->processor->parameterObjects[13]->setValueNotifyingHost(0.3f);
+    EXPECT_NEAR(child<CBitmapSlider>("GATETRIM")->getValue(), 0.3, 1e-6);
+    // ninety-three controls: the unknown word built nothing
+    EXPECT_EQ(panel->getNumChildComponents(), 93);
+}
+
+TEST_F(Zel2Panel, RefreshShowsTheEditStepAndModes)
+{
+    auto& p = pattern();
+    voice().editCursor = 5;
+    p.steps[5].pitch = -3;
+    p.steps[5].flags = kStepGate | kStepAccent;
+    voice().running = 1;
+    voice().autoAdvance = 0;
+    p.setTriplet(true);
+    p.setLength(12);
+    voice().currentPattern = voice().currentPattern;   // pattern 0
+    rig->processor->SyncMode = 1;
+    rig->processor->MidiMode = 0;
+    voice().bpm = 120.4;
+    tick();
+
+    EXPECT_TRUE(child<CIlluButton>("runstop")->isIlluminated());
+    EXPECT_TRUE(child<CIlluButton>("button1")->isIlluminated());
+    for (int k = 2; k <= 13; ++k)
+        EXPECT_FALSE(child<CIlluButton>(("button" + juce::String(k)).toRawUTF8())->isIlluminated()) << k;
+    EXPECT_EQ(child<CBitmapSlider>("noteled1")->getValue(), 1.0);
+    EXPECT_EQ(child<CBitmapSlider>("noteled2")->getValue(), 0.0);
+    EXPECT_TRUE(child<CIlluButton>("timemode")->isIlluminated());
+    EXPECT_TRUE(child<CIlluButton>("accent")->isIlluminated());
+    EXPECT_FALSE(child<CIlluButton>("slide")->isIlluminated());
+    EXPECT_FALSE(child<CIlluButton>("autoadv")->isIlluminated());
+    EXPECT_TRUE(child<CIlluButton>("tripletbutton")->isIlluminated());
+    EXPECT_EQ(child<CBitmapSlider>("accentled")->getValue(), 1.0);
+    EXPECT_EQ(child<CBitmapSlider>("runstopled")->getValue(), 1.0);
+    EXPECT_EQ(child<CBitmapSlider>("syncSwitch")->getValue(), 1.0);
+    EXPECT_EQ(child<CBitmapSlider>("syncSwitch")->currentFrame(), 1);
+    EXPECT_EQ(child<CBitmapSlider>("stepdisplay")->getValue(), 6.0);
+    EXPECT_EQ(child<CBitmapSlider>("stepsdigits")->getValue(), 12.0);
+    // the tempo digits (step 1) show 120, and the dispatch then sets the tempo to 120
+    EXPECT_EQ(child<CBitmapSlider>("tempodigits")->getValue(), 120.0);
+    EXPECT_DOUBLE_EQ(voice().bpm, 120.0);
+
+    // pitch 12 or more lights the last key
+    p.steps[5].pitch = 19;
+    tick();
+    EXPECT_TRUE(child<CIlluButton>("button13")->isIlluminated());
+    EXPECT_EQ(child<CBitmapSlider>("noteled13")->getValue(), 1.0);
+}
+
+TEST_F(Zel2Panel, MidiLampNeverReachesTheDispatch)
+{
+    tick();   // the first refresh shows the length, which sets the learn target to 100
+    rig->processor->midiLearnTarget = 4;
+    rig->processor->midiActivity = 5;
+    tick();
+    EXPECT_EQ(child<CBitmapSlider>("midiled")->getValue(), 1.0);
+    rig->processor->midiActivity = 0;
+    tick();
+    EXPECT_EQ(child<CBitmapSlider>("midiled")->getValue(), 0.0);
+    EXPECT_EQ(rig->processor->midiLearnTarget, 4);
+}
+
+TEST_F(Zel2Panel, RefreshesNeverChangeTheStoredShuffle)
+{
+    for (int amount = 0; amount <= 127; ++amount)
+    {
+        pattern().setShuffle(amount);
+        for (int i = 0; i < 20; ++i)
+            tick();
+        ASSERT_EQ(pattern().getShuffle(), amount);
+    }
+}
+
+TEST_F(Zel2Panel, ButtonsReachTheVoice)
+{
+    voice().editCursor = 0;
+    voice().autoAdvance = 0;
+    auto* key = child<CIlluButton>("button5");
+    key->mouseDown(mouseAt(*key, 2.0f, 2.0f, leftButton));
+    deliver();
+    key->mouseUp(mouseAt(*key, 2.0f, 2.0f, leftButton));
+    deliver();
+    EXPECT_EQ(pattern().steps[0].pitch, 4);
+
+    // the run/stop lamp button starts the sequencer on its release
+    auto* run = child<CIlluButton>("b_runstop");
+    ASSERT_NE(run, nullptr);
+    run->mouseDown(mouseAt(*run, 2.0f, 2.0f, leftButton));
+    deliver();
+    EXPECT_EQ(voice().running, 0);
+    run->mouseUp(mouseAt(*run, 2.0f, 2.0f, leftButton));
+    deliver();
+    EXPECT_EQ(voice().running, 1);
+
+    // the pattern rocker of the skin steps the pattern through its value
+    auto* rocker = child<CBitmapRocker>("patternrocker");
+    voice().currentPattern = 10;
+    rocker->mouseDown(mouseAt(*rocker, 2.0f, 1.0f, leftButton));
+    deliver();
+    EXPECT_EQ(voice().currentPattern, 11);
+    rocker->mouseUp(mouseAt(*rocker, 2.0f, 1.0f, leftButton));
+    deliver();
+    EXPECT_EQ(voice().currentPattern, 11);
+}
