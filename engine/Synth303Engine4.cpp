@@ -35,7 +35,9 @@ void Synth303::renderDefects(float* out, int count)
 
     const float rr = rateRatio;
     const double sr = sampleRate;
-    double X = kLn10 / (0.0553 * sr);
+    // The slide's rate per 44.1 kHz sample; the pole below is scaled to the rate once, by its
+    // power rr, so the glide takes the same time at every sample rate (and in engine 5).
+    double X = kLn10 / (0.0553 * 44100.0);
     const double rp = std::pow(P + 1e-4, 1.4);
     const double k99 = poleCoefficient(0.99, rr);
     const double k5 = poleCoefficient(0.5, rr);
@@ -73,7 +75,7 @@ void Synth303::renderDefects(float* out, int count)
         const double em = knobMirror[kMirrorEnvmod];
         const double accentMirror = knobMirror[kMirrorAccent];
 
-        // glide (both poles rate-scaled), vibrato, increment
+        // glide (both poles scaled to the rate by their power rr), vibrato, increment
         onePole(glide, noteHz * bendTable[pitchBend], slideIn != 0 ? kGlideSlide : kGlidePlain);
         const float vibHz = familyVibratoHz(5e-5);
         const float inc = static_cast<float>(tuningFactor(knobMirror[kMirrorTuning]) * (vibHz + glide.state) / sr);
