@@ -5,7 +5,6 @@
 #include "Synth303.h"
 
 #include "EngineFamilyMath.h"
-#include "RuntimeRandom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +14,11 @@ using namespace enginefamily;
 namespace
 {
 
-// rand() mod 32767 scaled to 0..1
-inline double drawUnit()
+// rand() mod 32767 scaled to 0..1, from the voice's own click stream (never the
+// process-wide generator the panel commands draw from)
+inline double drawUnit(RandomStream& stream)
 {
-    return static_cast<double>(RuntimeRandom::next() % 32767) / 32767.0;
+    return static_cast<double>(stream.next() % 32767) / 32767.0;
 }
 } // namespace
 
@@ -168,9 +168,9 @@ void Synth303::renderDefects(float* out, int count)
             if (vcaClicks != 0)
             {
                 if (trigger != 0)
-                    clickLevel = drawUnit();
+                    clickLevel = drawUnit(clickRandom);
                 clickLevel = onePoleValue(clickLevel, clickLevelDither, 0.0, k99);
-                const double nw = (drawUnit() - 0.5) * 2.0;
+                const double nw = (drawUnit(clickRandom) - 0.5) * 2.0;
                 const double ln = onePole(clickNoiseLowpass, nw, k5);
                 v = v + (nw - ln) * 0.005 * clickLevel;
             }

@@ -58,8 +58,8 @@ TEST(EngineFamilySignature, DefectSlideGlidesAsFastAsAPlainNote)
 
 // ---------------------------------------------------------------- clicks
 
-// With VCA clicks a trigger draws the click level from the process's generator:
-// seeded with 1 the generator's first value is ((1 x 214013 + 2531011) >> 16) & 0x7fff
+// With VCA clicks a trigger draws the click level from the voice's click stream: at
+// its fixed seed 1 the first value is ((1 x 214013 + 2531011) >> 16) & 0x7fff
 // = 2745024 >> 16 = 41, so Lc = 41 / 32767, then the same sample's decay toward 0
 // with 1 - 0.99 = 0.01: Lc = 0.99 x 41 / 32767 + 0.01 x 1e-5.
 TEST(EngineFamilySignature, ClickLevelIsDrawnAtEachTrigger)
@@ -68,7 +68,7 @@ TEST(EngineFamilySignature, ClickLevelIsDrawnAtEachTrigger)
     s->vcaClicks = 1;
     s->gateOn = 1;
     s->trigger = 1;
-    RuntimeRandom::seed(1u);
+    ASSERT_EQ(s->clickRandom.state, 1u);
     float out[1];
     s->renderDefects(out, 1);
     EXPECT_NEAR(s->clickLevel, 0.99 * 41.0 / 32767.0 + 0.01 * 1e-5, 1e-12);
@@ -90,7 +90,8 @@ TEST(EngineFamilySignature, NoClicksWithoutTheOption)
     std::vector<float> out(500);
     s->renderDefects(out.data(), 500);
     EXPECT_EQ(s->clickLevel, 0.0);
-    EXPECT_EQ(RuntimeRandom::next(), 41) << "the generator was not drawn on";
+    EXPECT_EQ(s->clickRandom.state, 1u) << "the click stream was not drawn on";
+    EXPECT_EQ(RuntimeRandom::next(), 41) << "nor the process-wide generator";
 }
 
 // ---------------------------------------------------------------- accent capacitor defect
