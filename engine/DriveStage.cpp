@@ -30,6 +30,17 @@ double DriveStage::highpassCoefficient(float highpass, double ratio)
     return 1.0 - std::exp(ratio * std::log(1.0 - static_cast<double>(a)));
 }
 
+void DriveStage::reset()
+{
+    driveRamp = 0.0f;
+    distortRamp = 0.0f;
+    highpassRamp = 0.0f;
+    highpassState = 0.0;
+    highpassDither = 1e-5;
+    decimator.reset();
+    smoother.reset();
+}
+
 void DriveStage::process(float* samples, int count)
 {
     if (samples == nullptr || count <= 0)

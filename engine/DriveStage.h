@@ -20,6 +20,10 @@ public:
     // Processes count samples in place; returns at once for count <= 0.
     void process(float* samples, int count);
 
+    // The ramps, filter states, decimator and smoother back to their starting values (the
+    // targets, mode and rate ratio stay).
+    void reset();
+
     // ---- written by the processor before every block
     float driveTarget = 0.0f;
     float distortTarget = 0.0f;

@@ -1,5 +1,7 @@
 #include "RuntimeRandom.h"
 
+#include "RandomStream.h"
+
 #include <atomic>
 #include <chrono>
 
@@ -9,9 +11,10 @@ namespace
 // threads drawing at once each get a distinct value and nobody waits on a lock.
 std::atomic<uint32_t> gState{1u};
 
+// the rule of RandomStream, the voice's own stream
 uint32_t step(uint32_t state)
 {
-    return state * 214013u + 2531011u;
+    return RandomStream::step(state);
 }
 } // namespace
 

@@ -7,13 +7,6 @@
 
 Pattern gPatternClipboard;
 
-namespace
-{
-const float kCircuitConstants[16] = {0.28f, 0.64f, 0.14f, 0.65f, 0.255f, 2.4f, 0.19f, 2.6f,
-                                     0.2f,  5.0f,  0.42f, 0.0653f, 0.014f, 0.018f, 0.014f, 0.0f};
-const float kKnobMirrorDefaults[Synth303::kMirrorCount] = {0.5f, 0.5f, 0.05f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f};
-} // namespace
-
 Synth303::Synth303()
     : patternBank(new Pattern[kPatternBankSize]),
       probeBuffer(new float[kProbeChannels][kProbeLength])
@@ -50,6 +43,44 @@ void Synth303::snapKnobSmoothers()
     knobSmoother[kSmoothCutoff].state = knob[kKnobCutoff];
     knobSmoother[kSmoothResonance].state = knob[kKnobResonance];
     knobSmoother[kSmoothEnvmod].state = knob[kKnobEnvmod];
+}
+
+void Synth303::startKnobSmoothersAtTargets()
+{
+    const float targets[kSmootherCount] = {knob[kKnobTuning], knob[kKnobCutoff], knob[kKnobResonance],
+                                           knob[kKnobDecay],  knob[kKnobEnvmod], knob[kKnobAccent],
+                                           knob[kKnobDistort], knob[kKnobSpare1]};
+    for (int s = 0; s < kSmootherCount; ++s)
+    {
+        knobSmoother[s].state = targets[s];
+        knobSmoothed[s] = targets[s];
+    }
+}
+
+void Synth303::restartVoice()
+{
+    // every engine state as a new voice has it, the click stream at its fixed seed
+    static_cast<VoiceState&>(*this) = VoiceState();
+    decimator.reset();
+    if (driftEnabled == 0)
+        driftRatio[0] = 1.0;
+
+    // no note: gate, slide, accent, trigger, oscillator phase, counters, pitch bend
+    resetVoiceSequencerState();
+    tieCount = 0;
+    samplesSinceNote = 0;
+    stepPhase = 0.0;
+    noteHz = 110.0f;
+    noteHeld = 0;
+    lastNote = 0;
+    lastVelocity = 0;
+    clearMidiOutVelocities();
+
+    // stopped: the next start (a standing run request, the host's transport) begins
+    // with the play-position reset
+    running = 0;
+
+    startKnobSmoothersAtTargets();
 }
 
 void Synth303::initialise()
@@ -141,9 +172,9 @@ void Synth303::resetVoiceSequencerState()
 
 void Synth303::restoreDefaultSettings()
 {
-    driftRatio[0] = 1.0015;
-    driftRatio[1] = 1.0007;
-    driftRatio[2] = 1.0;
+    // drift ratios, feedback, circuit constants and knob mirrors as a new voice has them
+    const VoiceState defaults;
+    std::memcpy(driftRatio, defaults.driftRatio, sizeof(driftRatio));
     driftEnabled = 1;
     tripletFactor = 0.75;
     accentThreshold = 100;
@@ -151,8 +182,8 @@ void Synth303::restoreDefaultSettings()
     useAltPitchTable = 0;
     knobSmoothing = 0.002;
     vcoGain = 2.0f;
-    vcfFeedback = 3.985f;
-    std::memcpy(circuitConstants, kCircuitConstants, sizeof(circuitConstants));
+    vcfFeedback = defaults.vcfFeedback;
+    std::memcpy(circuitConstants, defaults.circuitConstants, sizeof(circuitConstants));
     for (auto& value : knob)
         value = 0.0f;
     knob[kKnobCutoff] = 0.5f;
@@ -161,7 +192,7 @@ void Synth303::restoreDefaultSettings()
     knob[kKnobVolume] = 0.75f;
     knob[kKnobTuning] = 0.5f;
     knob[kKnobBassBoost] = 0.5f;
-    std::memcpy(knobMirror, kKnobMirrorDefaults, sizeof(knobMirror));
+    std::memcpy(knobMirror, defaults.knobMirror, sizeof(knobMirror));
     resoTrim = 0.5;
     vcfTrim = 0.5;
     gateTrim = 0.5;

@@ -15,6 +15,7 @@
 #include "LadderThreeSatCore.h"
 #include "VcaNoiseRecording.h"
 #include "VibratoOscillator.h"
+#include "VoiceState.h"
 
 #include <cstdint>
 
@@ -29,11 +30,12 @@ extern Pattern gPatternClipboard;
 // Members are public: the processor, the editor and the views read and write the
 // pattern and sequencer members directly (without locks, plain stores).
 //
-// Engine states: declare them with default member initialisers (one-poles start
-// at value 0, dither 1e-5 through RkOnePole's own defaults) in the two regions
-// below. What a reset must do to them goes into the hook functions declared at
+// Engine states: declare them in VoiceState (VoiceState.h) with the value a new
+// voice starts from (one-poles start at value 0, dither 1e-5 through RkOnePole's
+// own defaults); restartVoice() puts them all back. What the play-position reset
+// and resetToDefaults must do to them goes into the hook functions declared at
 // the end (bodies in Synth303EngineHooks.cpp, one section per engine group).
-class Synth303 : public CommonSequencer
+class Synth303 : public CommonSequencer, public VoiceState
 {
 public:
     Synth303();
@@ -102,6 +104,10 @@ public:
         kSmootherCount = 8
     };
 
+    static_assert(kMirrorCount == VoiceState::kMirrors && kSmootherCount == VoiceState::kSmoothers
+                      && kProbeChannels == VoiceState::kProbes,
+                  "VoiceState's array sizes");
+
     // wavetableSet[] slots
     enum WavetableSlot : int { kWavetableA = 0, kWavetableB = 1, kWavetableC = 2, kWavetableD = 3 };
 
@@ -110,6 +116,17 @@ public:
     void resetToDefaults();     // voice and play state back to defaults (engine change)
     void clearProbeBuffers();
     void snapKnobSmoothers();
+    // All eight knob smoothers (and their float copies) start at their current knob
+    // targets, so nothing glides from 0 after an open or a restart.
+    void startKnobSmoothersAtTargets();
+    // The defined state the voice restarts from, whatever it did before (the processor's
+    // reset and prepare, and the start of the host's transport): every engine state as in
+    // a new voice (VoiceState, the decimator, the click stream at its fixed seed), the
+    // drift as its setting has it, no note sounding, held or published, the pitch bend
+    // centred, the play position cleared and the sequencer stopped (its run request
+    // stays, so a standing request starts it again from step 0), and the knob smoothers
+    // at their targets. Settings, knob targets, tables, patterns, tempo and rate stay.
+    void restartVoice();
 
     // ------------------------------------------------------- step clock and notes
     void tickSequencer();
@@ -207,17 +224,11 @@ public:
     float cutoffTable[2048] = {};
     WavetableSet* wavetableSet[4] = {nullptr, nullptr, nullptr, nullptr};
 
-    // ------------------------------------------------------- shared engine state
-    float knobMirror[kMirrorCount] = {};
-    RkOnePole knobSmoother[kSmootherCount];
+    // ------------------------------------------------------- shared engine settings
+    // (the shared engine states are in VoiceState)
     double knobSmoothing = 0.002;
-    float vcoPhase = 0.0f;
-    double driftRatio[3] = {1.0015, 1.0007, 1.0};
     int driftEnabled = 1;
     float vcoGain = 2.0f;
-    float vcfFeedback = 3.985f;
-    float circuitConstants[16] = {};
-    NoiseGenerator noiseGenerator[2];
     HalfBandDecimator decimator;
 
     // ------------------------------------------------------- probe channels
@@ -225,8 +236,9 @@ public:
     const char* probeName[kProbeChannels] = {};
     int probeIndex = 0;
 
-    // ---- default engine (renderSingleRate) state ----
-    // (engine 2: renderSingleRate, processLadderThreeSat, renderVcaNoise, the ladder gain table)
+    // ---- default engine (renderSingleRate) ----
+    // (engine 2: renderSingleRate, processLadderThreeSat, renderVcaNoise, the ladder gain
+    // table; its states are in VoiceState)
     // Bodies: Synth303Engine2.cpp, Synth303LadderThreeSat.cpp, Synth303VcaNoise.cpp.
     void renderSingleRate(float* out, int count);
     float processLadderThreeSat(float input, float cutoffCv, float resonance);
@@ -234,59 +246,16 @@ public:
     ladder3::States ladderStates();             // the ladder's states
     float renderVcaNoise();
 
-    // glide, vibrato and flutter
-    RkOnePole glide;                        // glide frequency in Hz
-    VibratoOscillator vibrato;
-    double flutterPhase = 0.0;
-    // coupling network
-    RkOnePole couplingLowA;                 // pole 0.98
-    RkOnePole couplingLowB;                 // pole 0.5
-    // envelopes
-    RkOnePole mainEnvelope;                 // "Env"
-    RkOnePole secondEnvelope;               // env2
-    double envelopeShape = 0.0;             // 0 until the first sample, 1 afterwards
-    double vcaEnvelope = 0.0;               // vca, 0 closed .. 1 open
-    RkOnePole gateTime;                     // gate-time accumulator gt
-    RkOnePole filterModEnvelope;            // M
-    // accent circuit
-    RkOnePole accentFollower;               // "d24"
-    RkOnePole accentCapacitor;              // "s_accent"
-    float savedCharge = 0.0f;               // capacitor charge saved at each trigger
-    RkOnePole vcaAccentFollower;            // S2
-    double vcaAccentSecond = 0.0;           // probe "s_vca_accent2" (engines 3 and 7 move it)
-    RkOnePole vcaGain;                      // g
-    // output stages
-    RkOnePole outputHighpass;               // pole 0.988
-    RkOnePole postLowpass1;                 // pole 0.25
-    RkOnePole postLowpass2;                 // pole 0.9
-    float bassBoostSmoothed = 0.5f;         // Bass Boost moved 0.005 per sample
-    float knobSmoothed[kSmootherCount] = {};  // float copies of knobSmoother (engines 0 and 8)
-    // the ladder: eight stages (0..3 saturating, 4..7 linear), shared with the ladder variants
-    RkOnePole ladderStage[8];
-    float ladderFeedbackSat = 0.0f;
-    double ladderFeedbackLin = 0.0;
-    RkOnePole ladderOutputGain;             // Q
     const float* const kLadderGainTable = LadderGainTable::values();   // feedback 0..511, level 512..1023
     const double* const kLadderLoopLimit = LadderLoopLimit::values();  // linear chain's stable feedback
     static constexpr float kLadderMaxStageCoefficient = 2.75f;   // RK4 stages stay stable below ~2.785
-    // VCA noise and volume thumps
     const int16_t* const vcaNoiseRecording = VcaNoiseRecording::samples();   // kLength samples, looped
-    int vcaNoiseReadPosition = 0;
-    FloatSmoother vcaNoiseVolume;
-    int vcaNoiseVolumeUp = 1;               // the volume was last seen above 1e-8
-    float thumpLevel = 0.0f;
-    double thumpLength = 0.0;
-    double samplesSinceVolumeEdge = 0.0;
-    double thumpFilter[4] = {};
-    double thumpDither = 1e-5;
-    double thumpCoefficient[4] = {5e-5, 2e-4, 2e-4, 0.01};
-    // per-call constants of renderSingleRate (worked out again when the rate changes)
-    Engine2Constants engine2Constants;
 
-    // ---- end of default engine state ----
+    // ---- end of default engine ----
 
-    // ---- engine family state ----
-    // (engines 0, 1, 3..8, the ladder variants and the oscillator models)
+    // ---- engine family ----
+    // (engines 0, 1, 3..8, the ladder variants and the oscillator models; their states
+    // are in VoiceState)
     // Bodies: Synth303EngineFamily.cpp (dispatcher, shared stages, probes),
     // Synth303Ladders.cpp, Synth303Oscillators.cpp, Synth303Engine0.cpp (0 and 8),
     // Synth303Engine1.cpp, Synth303Engine3.cpp (3 and 7), Synth303Engine4.cpp
@@ -344,64 +313,6 @@ public:
     // positive for its logarithm).
     static constexpr float kLadderMaxCoefficient = 0.999f;
 
-    // Circuit oscillator constants c0..c5.
-    static constexpr float kCircuitVcoDefaults[6] = {0.54f, 0.6f, 0.83f, 0.0f, 0.31f, 0.32f};
-    float circuitVcoConstants[6] = {0.54f, 0.6f, 0.83f, 0.0f, 0.31f, 0.32f};
-    RkOnePole circuitStateA;        // circuit square, first section
-    RkOnePole circuitStateC;        // circuit square, second section (also the naive square's low-pass)
-    RkOnePole circuitStateE;        // circuit square, third section
-    RkOnePole circuitSawState;      // circuit and table-fed saw low-pass
-    float tableCircuitO = 0.0f;     // table-fed circuit square (explicit Euler, no dither)
-    float tableCircuitT = 0.0f;
-    float tableCircuitU = 0.0f;
-    float model1Square = 0.0f;      // engine 4, model 1: the two samples of the current call
-    float model1Saw = 0.0f;
-
-    // Engine states beyond the default engine's.
-    double triggerRamp1 = 0.0;      // R1, falls 3.5e-5 per 44.1 kHz sample
-    double triggerRamp2 = 0.0;      // R2, falls 0.001 per 44.1 kHz sample
-    RkOnePole cutoffSmoother;       // fixed 0.1 smoother of the stage coefficient
-    RkOnePole familyPost1;          // coupling and tone one-poles of engines 1, 3, 4, 6, 7
-    RkOnePole familyPost2;
-    RkOnePole familyPost3;
-    RkOnePole familyPost4;
-    RkOnePole familyPost5;
-    RkOnePole familyVcaShape;       // Fs
-    RkOnePole familyVcaGain2;       // g2 of engine 3
-    double vcaAccentSecondDither = 1e-5;
-    float smoothedHighpass = 0.0f;  // Highpass moved per sample by engines 1 and 3
-    float svfBand = 0.0f;           // engine 7's state-variable filter
-    float svfLow = 0.0f;
-    float circuitProbes[kProbeChannels] = {};   // last computed probe values of engines 3, 4, 5, 7
-    // engine 4 and 5
-    RkOnePole secondEnvelopeSmoothed;   // env2s
-    float dcTracker = 0.0f;             // T
-    double clickLevel = 0.0;            // Lc
-    double clickLevelDither = 1e-5;
-    RkOnePole clickNoiseLowpass;        // Ln
-    RkOnePole defectsPostLowpass;       // Lq, pole 0.25
-    RkOnePole defectsHighpass;          // pole 1 - (0.5 Hs^4 + 1e-4)
-    RkOnePole defectsTreble;            // pole 0.9
-    RkOnePole highpassSmoothed;         // Hs
-    double envelopeCopyOffset = 1e-15;  // alternating offset of envCopy
-    double mirrorOffset = 1e-15;        // alternating offset of engine 4's mirror smoothing
-    double envelopeShapeDither = 1e-5;  // engine 4 lets the envelope shape decay
-    // engines 0 and 8
-    RkOnePole legacyGateTime;       // gt
-    RkOnePole legacyVca;            // vca (RK4)
-    RkOnePole legacyVcaSmoothed;    // vs
-    RkOnePole legacyModEnvelope;    // M
-    RkOnePole legacySlowEnvelope;   // W
-    RkOnePole legacyAccentEnvelope; // Ae
-    RkOnePole legacyAccentSmoothed; // Bs
-    RkOnePole legacyAccentU;        // U
-    RkOnePole legacyAccentV;        // V
-    RkOnePole legacyGlide;
-    RkOnePole legacyCutoff1;        // the two cutoff-voltage smoothers
-    RkOnePole legacyCutoff2;
-    RkOnePole legacyVcaOut;         // VCA output smoother
-    RkOnePole legacyDcBlock;        // Ld of the output limiter
-
     // Probe writing: the slot of output sample i of this call is probeWriteBase + i
     // (engine 5: one slot per output sample, the second of each pair).
     int probeWriteBase = 0;
@@ -416,53 +327,6 @@ public:
     static constexpr int kDoubleRateChunk = 256;
     float doubleRateWork[2 * kDoubleRateChunk] = {};
 
-    // Internal pieces of the family engines (public for the tests).
-    struct ScaledLadderFront
-    {
-        bool valid = false;
-        float b = 0.0f, resIn = 0.0f, rr = 0.0f, feedback = 0.0f;
-        bool twoSat = false;
-        float bUsed = 0.0f;
-        double stageCoefficient = 0.0;
-        float res = 0.0f;
-        double w = 0.0;
-        float levelTarget = 0.0f;
-        float saturationGain = 0.6f;
-        float outputRr = -1.0f;
-        double outputCoefficient = 0.0;
-        double boost = 1.0;
-        bool linearLimited = false;
-        double linearGain = 0.0;
-    };
-    struct CircuitCoefficients
-    {
-        float rr = -1.0f;
-        float c[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
-        double gainA = 0.0, gainB = 0.0, gainC = 0.0, gainE = 0.0;
-        double kA = 0.0, kC = 0.0, kE = 0.0, kSaw = 0.0, kTableSaw = 0.0, kNaive = 0.0;
-    };
-    struct CachedCoefficient
-    {
-        // two entries: dithered inputs alternate between two values
-        double key[2] = {-1.0, -1.0};
-        double key2[2] = {-1.0, -1.0};
-        double value[2] = {0.0, 0.0};
-        int next = 0;
-    };
-    ScaledLadderFront scaledLadderFront;
-    CircuitCoefficients circuitCoefficients;
-    CachedCoefficient envelopeRate;
-    CachedCoefficient envelope2Rate;
-    CachedCoefficient defectsHighpassRate;
-    float cachedTuningMirror = -1.0f;
-    double cachedTuningFactor = 1.0;
-    double legacyTuning[2] = {-1.0, -1.0};
-    float legacyTuningPower[2] = {0.0f, 0.0f};
-    int legacyTuningNext = 0;
-    double cachedVcaEnv = -1.0;
-    float cachedVcaShape = 0.0f;
-    double cachedCircuitResonance = -1.0;
-    double cachedRp = 0.0, cachedVr = 0.0, cachedResA = 0.0, cachedResQuarter = 0.0;
 
     void renderCircuit(bool engine7, float* out, int count);
     void renderSingleRateAtProbeBase(float* out, int count);
@@ -509,7 +373,7 @@ public:
     void familyAccentFollower(double level, double accentMirror, double k);
     void familyVcaAccentFollower(double g, double k, double fall, double r, double co, float rr);
 
-    // ---- end of engine family state ----
+    // ---- end of engine family ----
 
 private:
     // Set while any midiOutVelocity entry may be non-zero; a stopped clock clears them.

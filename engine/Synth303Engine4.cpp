@@ -5,7 +5,6 @@
 #include "Synth303.h"
 
 #include "EngineFamilyMath.h"
-#include "RuntimeRandom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,10 +14,11 @@ using namespace enginefamily;
 namespace
 {
 
-// rand() mod 32767 scaled to 0..1
-inline double drawUnit()
+// rand() mod 32767 scaled to 0..1, from the voice's own click stream (never the
+// process-wide generator the panel commands draw from)
+inline double drawUnit(RandomStream& stream)
 {
-    return static_cast<double>(RuntimeRandom::next() % 32767) / 32767.0;
+    return static_cast<double>(stream.next() % 32767) / 32767.0;
 }
 } // namespace
 
@@ -35,7 +35,9 @@ void Synth303::renderDefects(float* out, int count)
 
     const float rr = rateRatio;
     const double sr = sampleRate;
-    double X = kLn10 / (0.0553 * sr);
+    // The slide's rate per 44.1 kHz sample; the pole below is scaled to the rate once, by its
+    // power rr, so the glide takes the same time at every sample rate (and in engine 5).
+    double X = kLn10 / (0.0553 * 44100.0);
     const double rp = std::pow(P + 1e-4, 1.4);
     const double k99 = poleCoefficient(0.99, rr);
     const double k5 = poleCoefficient(0.5, rr);
@@ -73,7 +75,7 @@ void Synth303::renderDefects(float* out, int count)
         const double em = knobMirror[kMirrorEnvmod];
         const double accentMirror = knobMirror[kMirrorAccent];
 
-        // glide (both poles rate-scaled), vibrato, increment
+        // glide (both poles scaled to the rate by their power rr), vibrato, increment
         onePole(glide, noteHz * bendTable[pitchBend], slideIn != 0 ? kGlideSlide : kGlidePlain);
         const float vibHz = familyVibratoHz(5e-5);
         const float inc = static_cast<float>(tuningFactor(knobMirror[kMirrorTuning]) * (vibHz + glide.state) / sr);
@@ -166,9 +168,9 @@ void Synth303::renderDefects(float* out, int count)
             if (vcaClicks != 0)
             {
                 if (trigger != 0)
-                    clickLevel = drawUnit();
+                    clickLevel = drawUnit(clickRandom);
                 clickLevel = onePoleValue(clickLevel, clickLevelDither, 0.0, k99);
-                const double nw = (drawUnit() - 0.5) * 2.0;
+                const double nw = (drawUnit(clickRandom) - 0.5) * 2.0;
                 const double ln = onePole(clickNoiseLowpass, nw, k5);
                 v = v + (nw - ln) * 0.005 * clickLevel;
             }

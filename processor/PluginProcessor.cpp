@@ -306,15 +306,43 @@ void PluginProcessor::prepareToPlay(double sampleRate, int)
     // No audio runs here, so an engine change still waiting for a block can land now.
     if (engineResetPending.exchange(false))
         synth->resetToDefaults();
-    if (sampleRate > 0.0 && std::isfinite(sampleRate))
+    const bool valid = sampleRate > 0.0 && std::isfinite(sampleRate);
+    if (valid)
     {
         synth->sampleRate = sampleRate;
         synth->rateRatio = static_cast<float>(44100.0 / sampleRate);
     }
+    // What is played from here on does not depend on what was played before; the next
+    // block that finds the host playing is a transport start.
+    restartFromDefinedState(valid ? sampleRate : synth->sampleRate);
+    previousHostPlaying = 0;
+    lastHostTicks = std::numeric_limits<double>::quiet_NaN();
 }
 
 void PluginProcessor::releaseResources() {}
-void PluginProcessor::reset() {}
+
+void PluginProcessor::reset()
+{
+    const double rate = getSampleRate();
+    restartFromDefinedState(rate > 0.0 && std::isfinite(rate) ? rate : synth->sampleRate);
+    previousHostPlaying = 0;
+    lastHostTicks = std::numeric_limits<double>::quiet_NaN();
+}
+
+void PluginProcessor::restartFromDefinedState(double sampleRate)
+{
+    handOverParameters(sampleRate);
+    synth->restartVoice();
+    driveStage->reset();
+    volumeSmoother = bassSmoother = trebleSmoother = bassLowpass = trebleLowpass = OnePoleState {};
+    blockCounter = 0;
+    stepFraction = 0.0;
+    previousStepFraction = 0.0;
+    std::fill(std::begin(heldVelocities), std::end(heldVelocities), 0);
+    std::fill(std::begin(heldOrder), std::end(heldOrder), 0);
+    heldOrderCounter = 0;
+    analyserPlayPosition = 0.0;
+}
 double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
 bool PluginProcessor::acceptsMidi() const { return true; }
 bool PluginProcessor::producesMidi() const { return true; }

@@ -216,6 +216,17 @@ public:
     // Steps of processBlock (PluginProcessorBlock.cpp).
     int syncToHost(int& runRequest);
     void handOverToVoice(int hostDriven, int runRequest, double sampleRate);
+    // The parameters and settings into the voice and the drive stage (all of the hand-over
+    // but the host-playing flag and the run state).
+    void handOverParameters(double sampleRate);
+    // The defined state everything on the audio path restarts from, whatever the instance
+    // did before (reset, prepareToPlay and the start of the host's transport): the
+    // parameters handed over, the voice restarted (Synth303::restartVoice: engine states,
+    // its click stream at the fixed seed, no note, sequencer stopped, knob smoothers at
+    // their targets), the drive stage and the output stages as constructed, the host-sync
+    // step counters cleared, no key held and the analyser file's playback at its start.
+    // Not while a block is being processed on another thread.
+    void restartFromDefinedState(double sampleRate);
     void renderSegment(float* out, int offset, int count, int engine);
     void applyOutputStages(float* out, int count, double sampleRate);
     void writeMidiOutput(juce::MidiBuffer& midiMessages);

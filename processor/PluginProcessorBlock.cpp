@@ -167,6 +167,16 @@ int PluginProcessor::syncToHost(int& runRequest)
         const double ticks = quarterNotes * kTicksPerQuarter;
         hostDriven = (SyncMode == kSyncModeHost && playing) ? 1 : 0;
 
+        // The host's transport starts driving the sequencer: everything on the audio path
+        // starts from its defined state, so the same timeline renders the same samples
+        // whatever this instance played before. The sequencer is stopped there, so this
+        // block starts it from step 0 like a start from the stop.
+        if (hostDriven != 0 && previousHostPlaying == 0)
+        {
+            const double rate = getSampleRate();
+            restartFromDefinedState(rate > 0.0 ? rate : voice.sampleRate);
+        }
+
         // The host's position moved while it is stopped. The first position a host
         // reports has nothing to differ from, so it stops nothing.
         const bool havePrevious = !std::isnan(lastHostTicks);
@@ -225,6 +235,14 @@ int PluginProcessor::syncToHost(int& runRequest)
 void PluginProcessor::handOverToVoice(int hostDriven, int runRequest, double sr)
 {
     Synth303& voice = *getSynth();
+    handOverParameters(sr);
+    voice.hostPlaying = hostDriven;
+    voice.setRunning((hostDriven != 0 || runRequest != 0) ? 1 : 0);
+}
+
+void PluginProcessor::handOverParameters(double sr)
+{
+    Synth303& voice = *getSynth();
     auto value = [this](int index) {
         const auto* parameter = parameterObjects[index];
         return parameter != nullptr ? parameter->getValue() : kParameterDefaults[index];
@@ -238,9 +256,6 @@ void PluginProcessor::handOverToVoice(int hostDriven, int runRequest, double sr)
     voice.knob[Synth303::kKnobDecay] = value(kParameterIndexDecay);
     voice.knob[Synth303::kKnobAccent] = value(kParameterIndexAccent);
     voice.knob[Synth303::kKnobVolume] = value(kParameterIndexVolume);
-
-    voice.hostPlaying = hostDriven;
-    voice.setRunning((hostDriven != 0 || runRequest != 0) ? 1 : 0);
 
     voice.vcaClicks = VCAClicks;
     voice.vcaNoise = VCANoise;

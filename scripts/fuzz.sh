@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of the file readers with clang and runs each one for a short,
+# Builds the libFuzzer targets of the file readers with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer, both fatal) and runs each one for a short,
 # bounded time, seeded with the hand-made fixtures. A crashing input is kept under
 # tests/fixtures/regressions/ (the regular tests replay that folder) and fails the run.
 set -euo pipefail
@@ -8,12 +9,14 @@ export CCACHE_SLOPPINESS=time_macros
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/zel3x-ccache}"
 BUILD="${ZEL3X_FUZZ_BUILD:-build-fuzz}"
 SECONDS_EACH="${ZEL3X_FUZZ_SECONDS:-8}"
-JOBS=$(nproc)
+JOBS="${ZEL3X_JOBS:-$(nproc)}"
 
+# AddressSanitizer and UndefinedBehaviorSanitizer; any undefined behaviour ends the run like a
+# crash, so the input that caused it is kept.
+SANITIZE="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZEL3X_ENGINE_ONLY=ON -DZEL3X_BENCH=OFF -DZEL3X_FUZZ=ON \
-  -DCMAKE_C_FLAGS="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer" \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer" >/dev/null
+  -DCMAKE_C_FLAGS="$SANITIZE" -DCMAKE_CXX_FLAGS="$SANITIZE" >/dev/null
 
 # reader:seed folders under tests/fixtures
 TARGETS=(
@@ -45,7 +48,7 @@ for entry in "${TARGETS[@]}"; do
     fi
   done
   echo "fuzzing $reader for ${SECONDS_EACH}s"
-  if ! ASAN_OPTIONS=detect_leaks=1 "$BUILD/tests/fuzz/fuzz_$reader" "$corpus" \
+  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 "$BUILD/tests/fuzz/fuzz_$reader" "$corpus" \
       -max_total_time="$SECONDS_EACH" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
       -artifact_prefix="tests/fixtures/regressions/${reader}-" -print_final_stats=0 \
       >"$BUILD/fuzz_$reader.log" 2>&1; then

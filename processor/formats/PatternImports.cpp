@@ -171,7 +171,9 @@ void importPrm(const char* data, size_t size, Pattern& pattern)
     {
         if (! named[s])
             continue;   // a step no entry names keeps pitch 0 with the gate
-        result.steps[s].pitch = static_cast<int8_t>(static_cast<uint8_t>((table[kNote][s] - 36) & 0xFF));
+        // NOTE - 36, low 8 bits: worked out on the unsigned value, which wraps where a
+        // saturated NOTE would overflow
+        result.steps[s].pitch = static_cast<int8_t>(static_cast<uint8_t>(static_cast<unsigned>(table[kNote][s]) - 36u));
         uint8_t flags = static_cast<uint8_t>(table[kState][s] & 0xFF);
         if (table[kSlide][s] != 0) flags |= kStepSlide;
         if (table[kAccent][s] != 0) flags |= kStepAccent;
@@ -275,12 +277,14 @@ int importPh(const char* data, size_t size, Pattern* bank)
                 ok = in.readInt(v[n]);
             if (! ok)
                 break;
-            int pitch = v[0];
+            // only the low 8 bits of the pitch count: unsigned, so that 12 added to a
+            // saturated number wraps instead of overflowing
+            unsigned pitch = static_cast<unsigned>(v[0]);
             int down = v[1];
             const int up = v[2];
             if (up != 0 && down != 0)
             {
-                pitch += 12;
+                pitch += 12u;
                 down = 0;
             }
             uint8_t flags = 0;
@@ -289,7 +293,7 @@ int importPh(const char* data, size_t size, Pattern* bank)
             if (down != 0) flags |= kStepDown;
             if (v[5] != 0) flags |= kStepSlide;
             if (v[4] != 0) flags |= kStepAccent;
-            p.steps[s].pitch = static_cast<int8_t>(static_cast<uint8_t>(pitch & 0xFF));
+            p.steps[s].pitch = static_cast<int8_t>(static_cast<uint8_t>(pitch & 0xFFu));
             p.steps[s].flags = flags;
         }
         if (! ok)

@@ -31,9 +31,8 @@ std::unique_ptr<Synth303> quietVoice(double sr)
 // glide. Normal slide pole: (1 - X)^rr, X = ln 10 / (0.0553 x 44100) = 9.44173e-4;
 // after 10 samples 220 - 110 (1 - X)^10 = 111.0342. With the slide defect X = 0.1:
 // 220 - 110 x 0.9^10 = 220 - 38.35463 = 181.6454, the speed of a plain note change.
-// Engine 5 (88.2 kHz, rr = 0.5, 20 steps): X = ln 10 / (0.0553 x 88200) = 4.720865e-4,
-// 220 - 110 ((1 - X)^0.5)^20 = 110.5182 (X already follows the rate and the pole is
-// scaled once more, so the plain slide is slower at the doubled rate); the defect's
+// Engine 5 (88.2 kHz, rr = 0.5, 20 steps): X stays the 44.1 kHz value and the pole is
+// scaled once, 220 - 110 ((1 - X)^0.5)^20 = 111.0342 as in engine 4; the defect's
 // 0.9^0.5 per step gives 0.9^10 again.
 TEST(EngineFamilySignature, DefectSlideGlidesAsFastAsAPlainNote)
 {
@@ -43,7 +42,7 @@ TEST(EngineFamilySignature, DefectSlideGlidesAsFastAsAPlainNote)
         int defect;
         double expected;
     };
-    const Case cases[] = {{4, 0, 111.0342}, {4, 1, 181.6454}, {5, 0, 110.5182}, {5, 1, 181.6454}};
+    const Case cases[] = {{4, 0, 111.0342}, {4, 1, 181.6454}, {5, 0, 111.0342}, {5, 1, 181.6454}};
     for (const Case& c : cases)
     {
         auto s = quietVoice(44100.0);
@@ -59,8 +58,8 @@ TEST(EngineFamilySignature, DefectSlideGlidesAsFastAsAPlainNote)
 
 // ---------------------------------------------------------------- clicks
 
-// With VCA clicks a trigger draws the click level from the process's generator:
-// seeded with 1 the generator's first value is ((1 x 214013 + 2531011) >> 16) & 0x7fff
+// With VCA clicks a trigger draws the click level from the voice's click stream: at
+// its fixed seed 1 the first value is ((1 x 214013 + 2531011) >> 16) & 0x7fff
 // = 2745024 >> 16 = 41, so Lc = 41 / 32767, then the same sample's decay toward 0
 // with 1 - 0.99 = 0.01: Lc = 0.99 x 41 / 32767 + 0.01 x 1e-5.
 TEST(EngineFamilySignature, ClickLevelIsDrawnAtEachTrigger)
@@ -69,7 +68,7 @@ TEST(EngineFamilySignature, ClickLevelIsDrawnAtEachTrigger)
     s->vcaClicks = 1;
     s->gateOn = 1;
     s->trigger = 1;
-    RuntimeRandom::seed(1u);
+    ASSERT_EQ(s->clickRandom.state, 1u);
     float out[1];
     s->renderDefects(out, 1);
     EXPECT_NEAR(s->clickLevel, 0.99 * 41.0 / 32767.0 + 0.01 * 1e-5, 1e-12);
@@ -91,7 +90,8 @@ TEST(EngineFamilySignature, NoClicksWithoutTheOption)
     std::vector<float> out(500);
     s->renderDefects(out.data(), 500);
     EXPECT_EQ(s->clickLevel, 0.0);
-    EXPECT_EQ(RuntimeRandom::next(), 41) << "the generator was not drawn on";
+    EXPECT_EQ(s->clickRandom.state, 1u) << "the click stream was not drawn on";
+    EXPECT_EQ(RuntimeRandom::next(), 41) << "nor the process-wide generator";
 }
 
 // ---------------------------------------------------------------- accent capacitor defect

@@ -242,6 +242,47 @@ TEST(ReBirthImport, OneUnitNoUnitAndDeepNesting)
     EXPECT_EQ(readRbsData(nested.data(), nested.size(), deep), 0);
 }
 
+// Numbers that saturate at the int range and then have the format's offset applied: only the
+// low 8 bits count, worked out on the wrapped value.
+TEST(Imports, SaturatedNumbersKeepTheirLowByte)
+{
+    {
+        // NOTE=-2147483648 minus 36: 0x80000000 - 0x24 = 0x7FFFFFDC, low byte 0xDC = -36.
+        // END_STEP 5 gives 6 steps; STEP 5 is step 4; no STATE means a rest.
+        const std::string text = "END_STEP 5\rSTEP 5 NOTE=-2147483648";
+        Pattern p = markedPattern();
+        importPrm(text.data(), text.size(), p);
+        EXPECT_EQ(p.header, 6u | (7u << 8));
+        expectStep(p, 4, -36, 0);
+        expectStep(p, 3, 0, kStepGate);
+        expectStep(p, 5, 0, kStepGate);
+    }
+    {
+        // A pattern bank that ends inside its first pattern, after a pitch of 3333333333
+        // (INT_MAX) with up and down: nothing is written.
+        const std::string text = "1 3\n0\n3333333333\n3\n3\n0 0 0 1 0 0";
+        std::vector<Pattern> bank(128, markedPattern());
+        EXPECT_EQ(importPh(text.data(), text.size(), bank.data()), 0);
+        expectStep(bank[0], 0, 30, kStepDown | kStepAccent);
+        EXPECT_EQ(bank[0].header, 16u | (7u << 8));
+    }
+    {
+        // The same step in a whole pattern: INT_MAX + 12 = 0x8000000B, low byte 11, up only.
+        // -3333333333 saturates at INT_MIN: 0x80000000 + 12, low byte 12, up only.
+        // 4294967295 (INT_MAX again) without the octave pair: low byte 0xFF = -1.
+        std::string text = "1 3 0\n3333333333 3 3 0 0 0 1 0 0\n-3333333333 1 1 1 0 0 0 0 0\n"
+                           "4294967295 0 0 1 0 1 0 0 0\n";
+        for (int s = 3; s < 16; ++s)
+            text += "0 0 0 1 0 0 0 0 0\n";
+        std::vector<Pattern> bank(128, markedPattern());
+        EXPECT_EQ(importPh(text.data(), text.size(), bank.data()), 1);
+        EXPECT_EQ(bank[0].header, 1u | (7u << 8));
+        expectStep(bank[0], 0, 11, kStepUp);
+        expectStep(bank[0], 1, 12, kStepUp | kStepGate);
+        expectStep(bank[0], 2, -1, kStepGate | kStepSlide);
+    }
+}
+
 TEST(Imports, RandomAndTruncatedBytesStayInBounds)
 {
     const char* fixtures[] = { "imports/bassline.prm", "imports/pattern.seq", "imports/bank.ph",

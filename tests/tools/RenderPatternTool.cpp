@@ -1,11 +1,17 @@
-// Listening tool: renders a pattern through a chosen engine and the drive stage into a WAV file.
+// Listening tool: renders a pattern through the plug-in's processor into a WAV file, so that
+// what it writes is what a user hears from a new instance: the processor's defaults (the
+// parameters, the settings, Config.ini of the data folder as the plug-in reads it), the
+// chosen engine, and the bass/treble, drive, volume, VCA noise and limiter stages.
 //   render_pattern out.wav [engine 0..8] [seconds] [sample rate] [busy|default]
-// "busy" fills pattern 0 with a fixed line of gates, accents, slides and octave jumps.
+// The sequencer runs pattern 0 from step 0 at its own tempo (120 BPM, no host). "busy" fills
+// pattern 0 with a fixed line of gates, accents, slides and octave jumps.
 
-#include "DriveStage.h"
 #include "Pattern.h"
+#include "PluginProcessor.h"
 #include "RenderToWav.h"
 #include "Synth303.h"
+
+#include <juce_events/juce_events.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,38 +38,44 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    auto synth = std::make_unique<Synth303>();
-    DriveStage drive;
-    prepareVoice(*synth, rate);
+    juce::ScopedJuceInitialiser_GUI framework;
+    constexpr int kBlock = 512;
+    auto processor = std::make_unique<PluginProcessor>();
+    processor->setEmulationEngine(engine);
+    processor->setRateAndBufferSizeDetails(rate, kBlock);
+    processor->prepareToPlay(rate, kBlock);
+
+    Synth303& voice = *processor->getSynth();
     if (busy)
     {
         static const int pitches[16] = { 0, 12, 3, 0, 7, 0, 10, 12, 0, 5, 0, 3, 15, 0, 7, 24 };
-        Pattern& p = synth->patternBank[0];
+        Pattern& p = voice.patternBank[0];
         for (int i = 0; i < 16; ++i)
         {
-            p.steps[i].pitch = (int8_t)pitches[i];
-            p.steps[i].flags = kStepGate | (i % 3 == 0 ? kStepAccent : 0) | (i % 4 == 1 ? kStepSlide : 0)
-                             | (i % 5 == 2 ? kStepUp : 0);
+            p.steps[i].pitch = static_cast<int8_t>(pitches[i]);
+            p.steps[i].flags = static_cast<uint8_t>(kStepGate | (i % 3 == 0 ? kStepAccent : 0)
+                                                    | (i % 4 == 1 ? kStepSlide : 0) | (i % 5 == 2 ? kStepUp : 0));
         }
     }
-    synth->currentPattern = 0;
-    synth->start();
+    voice.currentPattern = 0;
+    voice.start();
 
-    const int total = (int)(seconds * rate);
-    const int block = 512;
-    std::vector<float> out((size_t)total, 0.0f);
-    for (int pos = 0; pos < total; pos += block)
+    const int total = static_cast<int>(seconds * rate);
+    std::vector<float> out(static_cast<size_t>(total), 0.0f);
+    juce::AudioBuffer<float> buffer(2, kBlock);
+    juce::MidiBuffer midi;
+    for (int pos = 0; pos < total; pos += kBlock)
     {
-        const int n = total - pos < block ? total - pos : block;
-        synth->sampleRate = rate;
-        synth->rateRatio = (float)(44100.0 / rate);
-        synth->renderEngine(engine, out.data() + pos, n);
-        drive.process(out.data() + pos, n);
-        const float volume = synth->knob[Synth303::kKnobVolume];
-        for (int i = 0; i < n; ++i)
-            out[(size_t)(pos + i)] *= volume * volume;
+        const int n = total - pos < kBlock ? total - pos : kBlock;
+        buffer.setSize(2, n, false, false, true);
+        midi.clear();
+        processor->processBlock(buffer, midi);
+        std::memcpy(out.data() + pos, buffer.getReadPointer(0), sizeof(float) * static_cast<size_t>(n));
     }
-    if (!writeWav(path, out, (int)rate))
+    processor->releaseResources();
+    processor.reset();
+
+    if (!writeWav(path, out, static_cast<int>(rate)))
     {
         std::fprintf(stderr, "could not write %s\n", path.c_str());
         return 1;

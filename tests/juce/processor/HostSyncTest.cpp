@@ -72,6 +72,7 @@ TEST_F(HostSync, StepAndFractionFromThePosition)
 TEST_F(HostSync, RepositionsOnlyBeyondTheTolerance)
 {
     head.playing = true;
+    p.previousHostPlaying = 1;   // the transport already runs
     head.ppq = 2.5;   // step 10, fraction 0
     v.stepIndex = 10;
     v.stepPhase = 0.0005;
@@ -89,6 +90,7 @@ TEST_F(HostSync, RepositionsOnlyBeyondTheTolerance)
 TEST_F(HostSync, SampleCounterTakesTheBlockCounter)
 {
     head.playing = true;
+    p.previousHostPlaying = 1;   // the transport already runs
     head.ppq = 2.3;          // fraction 0.2
     p.stepFraction = 0.1;    // the fraction went up: the counter stays
     p.blockCounter = 7;
@@ -101,6 +103,48 @@ TEST_F(HostSync, SampleCounterTakesTheBlockCounter)
     sync();
     EXPECT_EQ(p.blockCounter, 0);
     EXPECT_EQ(v.stepSampleCounter, 0);
+}
+
+// The block in which the host's transport starts driving the sequencer restarts the audio
+// path from its defined state; the blocks after it while the transport runs do not.
+TEST_F(HostSync, TransportStartRestartsFromTheDefinedState)
+{
+    p.setParameterValue(kParameterTuning, 0.25f);
+    p.blockCounter = 9;
+    p.stepFraction = 0.9;
+    p.volumeSmoother.value = 0.3;
+    p.heldVelocities[40] = 100;
+    v.glide.state = 123.0;
+    v.vcoPhase = 0.5f;
+    v.noteHz = 300.0f;
+    v.running = 1;
+    v.runRequest = 1;
+    head.playing = true;
+    head.ppq = 2.5;   // step 10, fraction 0
+    EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(v.glide.state, 0.0);
+    EXPECT_EQ(v.vcoPhase, 0.0f);
+    EXPECT_EQ(v.noteHz, 110.0f);
+    EXPECT_EQ(v.running, 0) << "stopped, so this block's hand-over starts it from step 0";
+    EXPECT_EQ(v.knobSmoother[Synth303::kSmoothTuning].state, 0.25) << "the smoothers at their targets";
+    EXPECT_EQ(p.blockCounter, 0);
+    EXPECT_EQ(p.volumeSmoother.value, 0.0);
+    EXPECT_EQ(p.heldVelocities[40], 0);
+    EXPECT_EQ(v.stepIndex, 10);
+
+    // the transport runs on: nothing restarts
+    v.glide.state = 123.0;
+    v.running = 1;
+    head.ppq = 2.75;
+    EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(v.glide.state, 123.0);
+    EXPECT_EQ(v.running, 1);
+
+    // a reset makes the next playing block a transport start again
+    p.reset();
+    v.glide.state = 123.0;
+    EXPECT_EQ(sync(), 1);
+    EXPECT_EQ(v.glide.state, 0.0);
 }
 
 TEST_F(HostSync, TempoWheneverThePositionIsReported)
