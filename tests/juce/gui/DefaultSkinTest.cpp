@@ -301,7 +301,9 @@ TEST (DefaultSkinInstaller, ASecondRunChangesNothing)
         const auto file = entry.getFile();
 
         if (file.existsAsFile())
+        {
             EXPECT_EQ (file.getLastModificationTime(), juce::Time (2001, 0, 1, 12, 0)) << file.getFullPathName();
+        }
     }
 
     EXPECT_EQ (count, (int) before.size());
