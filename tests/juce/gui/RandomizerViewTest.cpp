@@ -557,3 +557,31 @@ TEST(RandomizerView, HiddenTickChangesNothing)
     page.view.tick(true);
     EXPECT_FLOAT_EQ(page.control(101).value, 0.8f);
 }
+
+// The editor's own page: Apply through it, then the option menu's undo puts the pattern back,
+// switches Apply off and shows it at once.
+TEST(RandomizerView, EditorsUndoOfRandomizePatternSwitchesApplyOff)
+{
+    PluginProcessor processor;
+    PluginEditor editor(processor);
+    editor.stopTimer();
+    CAdvancedRandomView* view = editor.getRandomizerView();
+    ASSERT_NE(view, nullptr);
+    const float s = view->scale;
+    Pattern& pattern = processor.getSynth()->getCurrentPattern();
+    pattern.steps[0].pitch = 7;
+    const Pattern original = pattern;
+
+    const auto e = mouseAt(*view, static_cast<int>(565.0f * s), static_cast<int>(105.0f * s));
+    view->mouseMove(e);
+    view->mouseDown(e);
+    view->mouseUp(e);
+    EXPECT_EQ(processor.AdvancedRandom.apply, 1);
+    EXPECT_FALSE(samePattern(pattern, original));
+    EXPECT_EQ(view->findControl(123)->value, 1.0f);
+
+    editor.handleMenuCommand(kMenuUndo);
+    EXPECT_TRUE(samePattern(pattern, original));
+    EXPECT_EQ(processor.AdvancedRandom.apply, 0);
+    EXPECT_EQ(view->findControl(123)->value, 0.0f);
+}

@@ -452,3 +452,24 @@ TEST(SetupView, LabelsAndCaptionsInPlace)
     EXPECT_EQ(page.view.controls[8 + 5].id, 104);
     EXPECT_STREQ(page.view.controls[5].text, "Midi Mode");
 }
+
+// The editor's own page: its attachments move the parameters, and the parameters the knobs.
+TEST(SetupView, EditorBindsItsPageToTheParameters)
+{
+    PluginProcessor processor;
+    PluginEditor editor(processor);
+    editor.stopTimer();
+    CPreferencesView* view = editor.getSetupView();
+    ASSERT_NE(view, nullptr);
+    for (const SliderRow& row : kSliderRows)
+    {
+        if (row.parameter == nullptr)
+            continue;
+        auto* slider = dynamic_cast<juce::Slider*>(view->findChildWithID(row.name));
+        ASSERT_NE(slider, nullptr) << row.name;
+        slider->setValue(1.0, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ(processor.getParameterValue(row.parameter), 1.0f) << row.name;
+        processor.getValueTreeState().getParameter(row.parameter)->setValueNotifyingHost(0.0f);
+        EXPECT_EQ(slider->getValue(), 0.0) << row.name;
+    }
+}
