@@ -17,10 +17,7 @@
 #include "CPreferencesView.h"
 #include "CSplashView.h"
 #include "CWaveformDisplay.h"
-#if __has_include("DefaultSkinInstaller.h")
- #include "DefaultSkinInstaller.h"
- #define ZEL3X_HAVE_SKIN_INSTALLER 1
-#endif
+#include "DefaultSkinInstaller.h"
 #include "ParameterIds.h"
 #include "SkinImageReader.h"
 #include "PreferencesComponent.h"
@@ -82,9 +79,8 @@ PluginEditor::PluginEditor(PluginProcessor& p)
     setOpaque(true);
 
     // First start: the data folder with its folders and the default skin, where missing.
-#if ZEL3X_HAVE_SKIN_INSTALLER
-    DefaultSkinInstaller::install(juce::File(dataFolderPath()));
-#endif
+    if (juce::File::isAbsolutePath(dataFolderPath()))
+        DefaultSkinInstaller::install(juce::File(dataFolderPath()));
 
     // 3. the skin
     resolveSkin();
@@ -567,7 +563,8 @@ void PluginEditor::resized()
         const int top = floorToInt(row.y * d);
         const int right = ceilToInt(row.x * d + iw * d / 2.0f);
         const int bottom = ceilToInt(row.y * d + ih * d / (2.0f * frames));
-        control->setBounds(left, top, std::max(0, right - left), std::max(0, bottom - top));
+        // a control without its image is laid out with no size
+        control->setBounds(left, top, iw > 0.0f ? std::max(0, right - left) : 0, ih > 0.0f ? std::max(0, bottom - top) : 0);
     }
 
     repaint();

@@ -192,8 +192,10 @@ void PluginEditor::takePreviewSnapshot()
 void PluginEditor::restorePreviewSnapshot()
 {
     synth->getCurrentPattern().copyFrom(gPreviewSnapshotPattern);
+    // through the host, so that the host and the panel's knobs follow
     for (int i = 0; i < kParameterCount; ++i)
-        processor.setParameterValue(kParameterIds[i], gPreviewSnapshotParameters[i]);
+        if (processor.parameterObjects[i] != nullptr)
+            processor.parameterObjects[i]->setValueNotifyingHost(gPreviewSnapshotParameters[i]);
     // the previewed file named the pattern; the name goes back with its contents
     const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
     processor.PatternNames[current] = snapshotPatternName;

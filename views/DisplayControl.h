@@ -51,7 +51,11 @@ struct DisplayControl
             out[0] = 0;
             return;
         }
-        const size_t length = strnlen(in, static_cast<size_t>(size - 1));
+        size_t length = strnlen(in, static_cast<size_t>(size - 1));
+        // a cut never splits a UTF-8 character: back off to the start of the one cut through
+        if (in[length] != 0)
+            while (length > 0 && (static_cast<unsigned char>(in[length]) & 0xC0) == 0x80)
+                --length;
         std::memcpy(out, in, length);
         out[length] = 0;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 float gViewStrokeWidth = 0.75f;
 
@@ -9,10 +10,35 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
+// Limits to 0 .. 1; a NaN (a zero-sized fader or selector) gives 0.
 float clamp01(float v)
 {
-    return std::min(std::max(v, 0.0f), 1.0f);
+    if (!(v > 0.0f))
+        return 0.0f;
+    return std::min(v, 1.0f);
 }
+
+// A caption as a string, read no further than `limit` bytes even when the terminator is
+// missing; bytes that do not form valid UTF-8 show as '?'.
+juce::String captionText(const char* buffer, size_t limit)
+{
+    if (buffer == nullptr)
+        return {};
+    const size_t length = strnlen(buffer, limit);
+    if (juce::CharPointer_UTF8::isValidString(buffer, static_cast<int>(length)))
+        return juce::String::fromUTF8(buffer, static_cast<int>(length));
+    juce::String text;
+    text.preallocateBytes(length + 1);
+    for (size_t i = 0; i < length; ++i)
+    {
+        const auto byte = static_cast<unsigned char>(buffer[i]);
+        text += static_cast<juce::juce_wchar>(byte < 0x80 ? byte : '?');
+    }
+    return text;
+}
+
+// Captions passed to the drawing operations are zero-terminated; this bounds the read anyway.
+constexpr size_t kCaptionLimit = 4096;
 
 // Knob angle: 240 degrees at 0 through straight up at 0.5 to -60 degrees at 1, counter-clockwise
 // from +x with y up.
@@ -78,26 +104,29 @@ DisplayControl* MyCustomDisplay::findControl(int id)
 
 // ---------------------------------------------------------------- mouse
 
-int MyCustomDisplay::hitTestControls(int px, int py) const
+bool MyCustomDisplay::hitsControl(int index, int px, int py) const
 {
     const float s = scale;
+    const DisplayControl& c = controls[index];
+    int left = static_cast<int>(c.x * s);
+    const int top = static_cast<int>(c.y * s);
+    int right = static_cast<int>((c.x + c.width + 1.0f) * s);
+    const int bottom = static_cast<int>((c.y + c.height + 1.0f) * s);
+    if (c.kind == kControlFader)
+    {
+        // a fader takes presses a little beside its track
+        left = static_cast<int>(static_cast<float>(left) - 4.0f * s);
+        right = static_cast<int>(static_cast<float>(right) + 4.0f * s);
+    }
+    return left <= px && px <= right && top <= py && py <= bottom;
+}
+
+int MyCustomDisplay::hitTestControls(int px, int py) const
+{
     int hit = -1;
     for (int i = 0; i < count; ++i)
-    {
-        const DisplayControl& c = controls[i];
-        int left = static_cast<int>(c.x * s);
-        const int top = static_cast<int>(c.y * s);
-        int right = static_cast<int>((c.x + c.width + 1.0f) * s);
-        const int bottom = static_cast<int>((c.y + c.height + 1.0f) * s);
-        if (c.kind == kControlFader)
-        {
-            // a fader takes presses a little beside its track
-            left = static_cast<int>(static_cast<float>(left) - 4.0f * s);
-            right = static_cast<int>(static_cast<float>(right) + 4.0f * s);
-        }
-        if (left <= px && px <= right && top <= py && py <= bottom)
+        if (hitsControl(i, px, py))
             hit = i;
-    }
     return hit;
 }
 
@@ -111,21 +140,20 @@ void MyCustomDisplay::setValueFromMouse(DisplayControl& control, float newValue)
 
 void MyCustomDisplay::mouseMove(const juce::MouseEvent& e)
 {
-    const int hit = hitTestControls(e.x, e.y);
+    // every control under the pointer lights up; the last of them is the hovered one
     for (int i = 0; i < count; ++i)
     {
-        if (i == hit)
+        if (hitsControl(i, e.x, e.y))
         {
             controls[i].hoverTarget = 1.0f;
             controls[i].dirty = 1;
+            hoveredIndex = i;
         }
         else
         {
             controls[i].hoverTarget = 0.0f;
         }
     }
-    if (hit >= 0)
-        hoveredIndex = hit;
 }
 
 void MyCustomDisplay::mouseExit(const juce::MouseEvent&)
@@ -283,6 +311,10 @@ void MyCustomDisplay::paint(juce::Graphics& g)
     {
         DisplayControl& c = controls[i];
         c.dirty = 0;
+        // the caption, terminated even if a record's text fills its whole buffer
+        char caption[DisplayControl::kTextSize + 1];
+        std::memcpy(caption, c.text, sizeof(c.text));
+        caption[DisplayControl::kTextSize] = 0;
         const juce::Rectangle<float> r(c.x * s, c.y * s, c.width * s, c.height * s);
         const float h = c.hoverLevel;
         drawingHover = h;
@@ -299,7 +331,7 @@ void MyCustomDisplay::paint(juce::Graphics& g)
                                    static_cast<juce::uint8>(static_cast<int>(100.0f + 155.0f * h)),
                                    static_cast<juce::uint8>(255))
                     : juce::Colour(0x64DCE6FFu);
-                drawLabelBox(g, r, c.text, frame, juce::Colour(0xC8DCE6FFu));
+                drawLabelBox(g, r, caption, frame, juce::Colour(0xC8DCE6FFu));
                 break;
             }
             case kControlNoteKnob:
@@ -309,24 +341,24 @@ void MyCustomDisplay::paint(juce::Graphics& g)
                 drawFader(g, r, c.value);
                 break;
             case kControlToggle:
-                drawToggle(g, r, c.cornerRadius * s, c.value, c.toggleLevel, c.text);
+                drawToggle(g, r, c.cornerRadius * s, c.value, c.toggleLevel, caption);
                 break;
             case kControlCheckbox:
-                drawCheckbox(g, r, c.value, c.text);
+                drawCheckbox(g, r, c.value, caption);
                 break;
             case kControlCentredText:
                 g.setColour(juce::Colour(c.enabled ? 0xFFDCE6FFu : 0x7FDCE6FFu));
-                g.drawText(c.text, r, juce::Justification::centred, true);
+                g.drawText(captionText(caption, sizeof(caption)), r, juce::Justification::centred, true);
                 break;
             case kControlLeftText:
                 g.setColour(juce::Colour(0xFFDCE6FFu));
-                g.drawText(c.text, r, juce::Justification::topLeft, true);
+                g.drawText(captionText(caption, sizeof(caption)), r, juce::Justification::topLeft, true);
                 break;
             case kControlKnob:
                 drawKnob(g, r, c.value, 25, c.enabled != 0);
                 break;
             case kControlSelector:
-                drawSelector(g, r, c.value, c.text);
+                drawSelector(g, r, c.value, caption);
                 break;
             case kControlButton:
                 g.setColour(juce::Colour(static_cast<juce::uint8>(0xDC), static_cast<juce::uint8>(0xE6),
@@ -334,7 +366,7 @@ void MyCustomDisplay::paint(juce::Graphics& g)
                                          static_cast<juce::uint8>(static_cast<int>(30.0f * h + 50.0f))));
                 g.fillRoundedRectangle(r, 2.0f * s);
                 g.setColour(juce::Colour(0xC8DCE6FFu));
-                g.drawText(c.text, r, juce::Justification::centred, true);
+                g.drawText(captionText(caption, sizeof(caption)), r, juce::Justification::centred, true);
                 break;
             default:
                 break;
@@ -344,7 +376,8 @@ void MyCustomDisplay::paint(juce::Graphics& g)
         {
             const juce::Font font(12.0f);
             g.setFont(font);
-            const int w = static_cast<int>(std::ceil(font.getStringWidthFloat(c.popupText)));
+            const juce::String popup = captionText(c.popupText, DisplayControl::kPopupTextSize);
+            const int w = static_cast<int>(std::ceil(font.getStringWidthFloat(popup)));
             const int hgt = static_cast<int>(font.getHeight());
             const float cx = r.getCentreX();
             const float cy = r.getCentreY();
@@ -356,7 +389,7 @@ void MyCustomDisplay::paint(juce::Graphics& g)
             g.fillRect(box);
             g.setColour(juce::Colour(0xFFFFFFFFu));
             g.drawRect(box, 1.0f);
-            g.drawText(c.popupText, box, juce::Justification::centred, false);
+            g.drawText(popup, box, juce::Justification::centred, false);
         }
     }
 }
@@ -369,7 +402,7 @@ void MyCustomDisplay::drawLabelBox(juce::Graphics& g, juce::Rectangle<float> r, 
     g.setColour(frame);
     g.drawRoundedRectangle(r, 2.0f, 1.0f);
     g.setColour(textColour);
-    g.drawText(text, r, juce::Justification::centred, true);
+    g.drawText(captionText(text, kCaptionLimit), r, juce::Justification::centred, true);
 }
 
 void MyCustomDisplay::drawKnob(juce::Graphics& g, juce::Rectangle<float> r, float value, int ticks, bool bright)
@@ -421,7 +454,7 @@ void MyCustomDisplay::drawNoteKnob(juce::Graphics& g, juce::Rectangle<float> r, 
         g.setColour(juce::Colour(0x96DCE6FFu));
         g.drawRoundedRectangle(box, 2.0f * s, gViewStrokeWidth);
         g.setColour(juce::Colour(0xFADCE6FFu));
-        g.drawText(labels[i], box, juce::Justification::centred, true);
+        g.drawText(captionText(labels[i], kCaptionLimit), box, juce::Justification::centred, true);
     }
 }
 
@@ -465,7 +498,7 @@ void MyCustomDisplay::drawToggle(juce::Graphics& g, juce::Rectangle<float> r, fl
         g.setColour(juce::Colour(0xFA000000u));
     else
         g.setColour(juce::Colour(value >= 0.0f ? 0xFADCE6FFu : 0x78DCE6FFu));
-    g.drawText(text, r, juce::Justification::centred, true);
+    g.drawText(captionText(text, kCaptionLimit), r, juce::Justification::centred, true);
 }
 
 void MyCustomDisplay::drawCheckbox(juce::Graphics& g, juce::Rectangle<float> r, float value, const char*)
@@ -498,13 +531,13 @@ void MyCustomDisplay::drawSelector(juce::Graphics& g, juce::Rectangle<float> r, 
 void MyCustomDisplay::drawCentredText(juce::Graphics& g, juce::Rectangle<float> r, const char* text)
 {
     g.setColour(juce::Colour(0xFFDCE6FFu));
-    g.drawText(text, r, juce::Justification::centred, true);
+    g.drawText(captionText(text, kCaptionLimit), r, juce::Justification::centred, true);
 }
 
 void MyCustomDisplay::drawLeftText(juce::Graphics& g, juce::Rectangle<float> r, const char* text)
 {
     g.setColour(juce::Colour(0xFFDCE6FFu));
-    g.drawText(text, r, juce::Justification::topLeft, true);
+    g.drawText(captionText(text, kCaptionLimit), r, juce::Justification::topLeft, true);
 }
 
 void MyCustomDisplay::drawButton(juce::Graphics& g, juce::Rectangle<float> r, const char* text)
@@ -512,7 +545,7 @@ void MyCustomDisplay::drawButton(juce::Graphics& g, juce::Rectangle<float> r, co
     g.setColour(juce::Colour(0x32DCE6FFu));
     g.fillRoundedRectangle(r, 2.0f * scale);
     g.setColour(juce::Colour(0xC8DCE6FFu));
-    g.drawText(text, r, juce::Justification::centred, true);
+    g.drawText(captionText(text, kCaptionLimit), r, juce::Justification::centred, true);
 }
 
 void MyCustomDisplay::drawPlayButton(juce::Graphics& g, juce::Rectangle<float> r, bool playing)

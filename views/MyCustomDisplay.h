@@ -64,6 +64,9 @@ public:
     void mouseUp(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
 
+    // Whether the pixel (px, py) is on control `index` (edges inclusive, a fader widened by 4 px
+    // at scale 1 on both sides).
+    bool hitsControl(int index, int px, int py) const;
     // The index of the last control under the pixel (px, py), -1 for none.
     int hitTestControls(int px, int py) const;
     // Every change the mouse makes goes through here.

@@ -1,0 +1,311 @@
+// The default skin carried by the plug-in and its installation into the data folder.
+#include <gtest/gtest.h>
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cmath>
+
+#include "DefaultSkinInstaller.h"
+
+namespace
+{
+// A fresh folder for one test, removed afterwards.
+struct ScratchFolder
+{
+    ScratchFolder() : root (juce::File::createTempFile ("zel3x-skin-test")) { root.createDirectory(); }
+    ~ScratchFolder() { root.deleteRecursively(); }
+    juce::File root;
+};
+
+juce::MemoryBlock carried (const juce::String& fileName)
+{
+    const void* data = nullptr;
+    int size = 0;
+
+    if (! DefaultSkinInstaller::getCarriedFile (fileName, data, size))
+        return {};
+
+    return juce::MemoryBlock (data, (size_t) size);
+}
+
+juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+const char* const kGuiIni = "Skin = \"ZEL3-DevuvaZad-2.zel3skin\"\r\nBackground = \"\"\r\n";
+
+// Every file of the skin with its size and the number of frames stacked in it. The panel
+// gives a strip's control (width / 2) x (height / frames / 2) units on the 754-unit panel.
+struct SkinFileCase
+{
+    const char* file;
+    int width, height, frames;
+    float x, y;   // place on the panel (-1 for pictures that are no panel control)
+};
+
+const SkinFileCase kSkinFiles[] = {
+    { "background.png",          3016, 1104,  1,    -1,   -1 },   // 754 x 276 at 4 px per unit
+    { "overlay.png",             3016, 1104,  1,    -1,   -1 },
+    { "switch01d.png",             88,   88,  2,   175,    8 },   // 44 x 22 units
+    { "kb01d.png",                 80,  400,  5,   113.5, 58 },   // 40 x 40
+    { "kb02d.png",                100, 6300, 63,   200,   61 },   // 50 x 50
+    { "kb03d.png",                100, 6300, 63,   262.75, 61 },
+    { "kb04d.png",                100, 6300, 63,   325,   61 },
+    { "kb05d.png",                100, 6300, 63,   387,   61 },
+    { "kb06d.png",                100, 6300, 63,   449,   61 },
+    { "kb07d.png",                100, 6300, 63,   511,   61 },
+    { "kb08d.png",                104, 6552, 63,   596,   57 },   // 52 x 52
+    { "selector01c.png",           40,  168,  3,   515,    8 },   // 20 x 28
+    { "sticker.png",              184,   48,  1,   649,   47 },   // 92 x 24, drawn at 0.75
+    { "skb01.png",                 60, 3780, 63,   586,    3 },   // 30 x 30
+    { "skb02.png",                 60, 3780, 63,   621.5,  3 },
+    { "skb03.png",                 60, 3780, 63,   657.3,  3 },
+    { "Switchboard_Back_x4.png", 2488,  532,  1,    -1,   -1 },   // 622 x 133 at 4 px per unit
+    { "ZEL3-Logo-White.png",      512,  240,  1,    -1,   -1 },
+};
+
+// The control's rectangle at a window width of 754 (one pixel per unit): left and top rounded
+// down, right and bottom rounded up.
+juce::Rectangle<int> controlBounds (const SkinFileCase& c)
+{
+    const int left = (int) std::floor (c.x), top = (int) std::floor (c.y);
+    const int right = (int) std::ceil (c.x + (float) c.width / 2.0f);
+    const int bottom = (int) std::ceil (c.y + (float) c.height / (2.0f * (float) c.frames));
+    return { left, top, right - left, bottom - top };
+}
+} // namespace
+
+TEST (DefaultSkin, EveryFileOfThePanelIsCarriedWithItsSizeAndFrames)
+{
+    for (const auto& c : kSkinFiles)
+    {
+        SCOPED_TRACE (c.file);
+        const juce::Image image = DefaultSkinInstaller::loadDefaultImage (c.file);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), c.width);
+        EXPECT_EQ (image.getHeight(), c.height);
+        EXPECT_EQ (image.getHeight() % c.frames, 0) << "frame height must be whole";
+    }
+
+    EXPECT_EQ (DefaultSkinInstaller::imageFileNames().size(), (int) std::size (kSkinFiles));
+
+    for (const auto& name : DefaultSkinInstaller::imageFileNames())
+        EXPECT_FALSE (carried (name).isEmpty()) << name;
+}
+
+TEST (DefaultSkin, ThePanelControlsAndFixedAreasDoNotOverlap)
+{
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> areas;
+
+    for (const auto& c : kSkinFiles)
+        if (c.x >= 0)
+            areas.push_back ({ c.file, controlBounds (c) });
+
+    areas.push_back ({ "status display", { 244, 6, 216, 25 } });
+    areas.push_back ({ "pattern digits", { 460, 6, 51, 25 } });
+    areas.push_back ({ "MIDI lamp", { 567, 15, 8, 8 } });   // (567.4, 15.5, 7, 7) rounded outwards
+    areas.push_back ({ "views", { 66, 130, 622, 137 } });
+    areas.push_back ({ "about area", { 20, 55, 85, 44 } });  // 20..104 x 55..98 inclusive
+
+    for (size_t i = 0; i < areas.size(); ++i)
+    {
+        EXPECT_TRUE (juce::Rectangle<int> (0, 0, 754, 276).contains (areas[i].second)) << areas[i].first;
+
+        for (size_t j = i + 1; j < areas.size(); ++j)
+            EXPECT_FALSE (areas[i].second.intersects (areas[j].second)) << areas[i].first << " and " << areas[j].first;
+    }
+
+    // the rocker keeps clear of the MIDI lamp's own bounds before the first layout (559, 7, 16, 16)
+    EXPECT_LE (controlBounds (kSkinFiles[11]).getRight(), 559);
+    // the knob row: 50 x 50 units
+    EXPECT_EQ (controlBounds (kSkinFiles[5]), juce::Rectangle<int> (262, 61, 51, 50));
+}
+
+TEST (DefaultSkin, KnobFramesShowThePointerWhereTheValuePutsIt)
+{
+    // 100 x 100 pixel frames; the pointer runs from 7 o'clock (value 0) through 12 o'clock to
+    // 5 o'clock (value 1). Sampled on the cap, 16 px from the centre.
+    const juce::Image strip = DefaultSkinInstaller::loadDefaultImage ("kb03d.png");
+    ASSERT_TRUE (strip.isValid());
+
+    auto pointerPixel = [] (int frame, float degrees)
+    {
+        const float a = degrees * 3.14159265f / 180.0f;
+        return juce::Point<int> ((int) std::lround (50.0f + 16.0f * std::sin (a)),
+                                 frame * 100 + (int) std::lround (50.0f - 16.0f * std::cos (a)));
+    };
+
+    struct Case { int frame; float degrees; };
+    const Case cases[] = { { 0, -150.0f }, { 31, -150.0f + 300.0f * 31.0f / 62.0f }, { 62, 150.0f } };
+
+    for (const auto& shown : cases)
+    {
+        for (const auto& probe : cases)
+        {
+            const auto p = pointerPixel (shown.frame, probe.degrees);
+            const float brightness = strip.getPixelAt (p.x, p.y).getPerceivedBrightness();
+
+            if (probe.frame == shown.frame)
+                EXPECT_GT (brightness, 0.75f) << "pointer of frame " << shown.frame;
+            else
+                EXPECT_LT (brightness, 0.4f) << "frame " << shown.frame << " at the pointer of frame " << probe.frame;
+        }
+    }
+}
+
+TEST (DefaultSkin, ViewSelectorFramesPointAtTheirFivePositions)
+{
+    // 80 x 80 pixel frames; frame k points at -45 + 45 k degrees (clockwise from 12 o'clock).
+    const juce::Image strip = DefaultSkinInstaller::loadDefaultImage ("kb01d.png");
+    ASSERT_TRUE (strip.isValid());
+
+    for (int k = 0; k < 5; ++k)
+    {
+        for (int probe = 0; probe < 5; ++probe)
+        {
+            const float a = (-45.0f + 45.0f * (float) probe) * 3.14159265f / 180.0f;
+            const int x = (int) std::lround (40.0f + 24.0f * std::sin (a));
+            const int y = k * 80 + (int) std::lround (40.0f - 24.0f * std::cos (a));
+            const float brightness = strip.getPixelAt (x, y).getPerceivedBrightness();
+
+            if (probe == k)
+                EXPECT_GT (brightness, 0.75f) << "frame " << k;
+            else
+                EXPECT_LT (brightness, 0.4f) << "frame " << k << " towards position " << probe;
+        }
+    }
+}
+
+TEST (DefaultSkin, KeyFileGivesTheColoursWithCrLfLines)
+{
+    const juce::MemoryBlock block = carried (DefaultSkinInstaller::kSkinFileName);
+    ASSERT_FALSE (block.isEmpty());
+    const juce::String text = block.toString();
+    EXPECT_TRUE (text.endsWith ("\r\n"));
+    EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
+
+    const char* expected[] = { "TextColorR = 255", "TextColorG = 255", "TextColorB = 0", "TextColorA = 255",
+                               "LitColorR = 255", "LitColorG = 255", "LitColorB = 255", "LitColorA = 255",
+                               "UnlitColorR = 140", "UnlitColorG = 140", "UnlitColorB = 140", "UnlitColorA = 255" };
+
+    for (const char* line : expected)
+        EXPECT_TRUE (text.contains (juce::String ("\r\n") + line + "\r\n")) << line;
+}
+
+TEST (DefaultSkin, UnknownNamesGiveNoImage)
+{
+    EXPECT_FALSE (DefaultSkinInstaller::loadDefaultImage ("kb09d.png").isValid());
+    EXPECT_FALSE (DefaultSkinInstaller::loadDefaultImage (DefaultSkinInstaller::kSkinFileName).isValid());
+    EXPECT_FALSE (DefaultSkinInstaller::loadDefaultImage ({}).isValid());
+}
+
+TEST (DefaultSkinInstaller, WritesTheWholeSkinIntoAnEmptyFolder)
+{
+    ScratchFolder scratch;
+    const juce::File data = scratch.root.getChildFile ("Quarnix/ZEL3x");
+
+    ASSERT_TRUE (DefaultSkinInstaller::install (data));
+
+    EXPECT_TRUE (data.getChildFile ("Patterns").isDirectory());
+    EXPECT_TRUE (data.getChildFile ("Audio Patterns").isDirectory());
+    EXPECT_EQ (data.getChildFile ("Gui.ini").loadFileAsString(), juce::String (kGuiIni));
+    EXPECT_EQ (contentOf (data.getChildFile ("ZEL3-DevuvaZad-2.zel3skin")), carried ("ZEL3-DevuvaZad-2.zel3skin"));
+
+    const juce::File images = data.getChildFile ("ZEL3-DevuvaZad-2");
+
+    for (const auto& c : kSkinFiles)
+    {
+        SCOPED_TRACE (c.file);
+        EXPECT_EQ (contentOf (images.getChildFile (c.file)), carried (c.file));
+    }
+
+    // nothing else: no temporary files left behind
+    EXPECT_EQ (images.getNumberOfChildFiles (juce::File::findFilesAndDirectories), (int) std::size (kSkinFiles));
+    EXPECT_EQ (data.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 5);
+}
+
+TEST (DefaultSkinInstaller, WritesOnlyWhatIsMissing)
+{
+    ScratchFolder scratch;
+    const juce::File data = scratch.root.getChildFile ("data");
+    const juce::File images = data.getChildFile ("ZEL3-DevuvaZad-2");
+    ASSERT_TRUE (images.createDirectory().wasOk());
+
+    const juce::String ownGuiIni ("Skin = \"Mine.zel3skin\"\nBackground = \"\"\nTextColorR = 10\n");
+    const juce::String ownBackground ("not the carried picture");
+    ASSERT_TRUE (data.getChildFile ("Gui.ini").replaceWithText (ownGuiIni, false, false, nullptr));
+    ASSERT_TRUE (images.getChildFile ("background.png").replaceWithText (ownBackground, false, false, nullptr));
+
+    ASSERT_TRUE (DefaultSkinInstaller::install (data));
+
+    EXPECT_EQ (data.getChildFile ("Gui.ini").loadFileAsString(), ownGuiIni);
+    EXPECT_EQ (images.getChildFile ("background.png").loadFileAsString(), ownBackground);
+    EXPECT_EQ (contentOf (images.getChildFile ("overlay.png")), carried ("overlay.png"));
+    EXPECT_EQ (contentOf (images.getChildFile ("kb03d.png")), carried ("kb03d.png"));
+    EXPECT_EQ (contentOf (data.getChildFile ("ZEL3-DevuvaZad-2.zel3skin")), carried ("ZEL3-DevuvaZad-2.zel3skin"));
+    EXPECT_TRUE (data.getChildFile ("Patterns").isDirectory());
+}
+
+TEST (DefaultSkinInstaller, ReportsAFolderThatCannotBeMade)
+{
+    ScratchFolder scratch;
+    const juce::File blocker = scratch.root.getChildFile ("blocker");
+    ASSERT_TRUE (blocker.replaceWithText ("a plain file", false, false, nullptr));
+
+    EXPECT_FALSE (DefaultSkinInstaller::install (blocker.getChildFile ("data")));
+    EXPECT_TRUE (blocker.existsAsFile());
+    EXPECT_EQ (blocker.loadFileAsString(), juce::String ("a plain file"));
+    EXPECT_FALSE (DefaultSkinInstaller::install (juce::File()));
+}
+
+TEST (DefaultSkinInstaller, ReportsASkinFolderInTheWayAndStillWritesTheRest)
+{
+    ScratchFolder scratch;
+    const juce::File data = scratch.root.getChildFile ("data");
+    ASSERT_TRUE (data.createDirectory().wasOk());
+    const juce::File inTheWay = data.getChildFile ("ZEL3-DevuvaZad-2");
+    ASSERT_TRUE (inTheWay.replaceWithText ("a file where the image folder belongs", false, false, nullptr));
+
+    EXPECT_FALSE (DefaultSkinInstaller::install (data));
+    EXPECT_EQ (inTheWay.loadFileAsString(), juce::String ("a file where the image folder belongs"));
+    EXPECT_EQ (data.getChildFile ("Gui.ini").loadFileAsString(), juce::String (kGuiIni));
+}
+
+TEST (DefaultSkinInstaller, ASecondRunChangesNothing)
+{
+    ScratchFolder scratch;
+    const juce::File data = scratch.root.getChildFile ("data");
+    ASSERT_TRUE (DefaultSkinInstaller::install (data));
+
+    struct Seen { juce::File file; juce::Time modified; juce::MemoryBlock content; };
+    std::vector<Seen> before;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (data, true, "*", juce::File::findFilesAndDirectories))
+        before.push_back ({ entry.getFile(), entry.getFile().getLastModificationTime(), contentOf (entry.getFile()) });
+
+    // make a rewrite visible even within the file system's time resolution
+    for (const auto& seen : before)
+        if (seen.file.existsAsFile())
+            seen.file.setLastModificationTime (juce::Time (2001, 0, 1, 12, 0));
+
+    ASSERT_TRUE (DefaultSkinInstaller::install (data));
+
+    int count = 0;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (data, true, "*", juce::File::findFilesAndDirectories))
+    {
+        ++count;
+        const auto file = entry.getFile();
+
+        if (file.existsAsFile())
+            EXPECT_EQ (file.getLastModificationTime(), juce::Time (2001, 0, 1, 12, 0)) << file.getFullPathName();
+    }
+
+    EXPECT_EQ (count, (int) before.size());
+
+    for (const auto& seen : before)
+        EXPECT_EQ (contentOf (seen.file), seen.content) << seen.file.getFullPathName();
+}
