@@ -11,20 +11,14 @@
 #include "PluginProcessor.h"
 #include "RuntimeRandom.h"
 #include "Synth303.h"
+#include "ViewMouseEvents.h"
 
 #include <cstring>
 #include <memory>
 
 namespace
 {
-juce::MouseEvent mouseAt(juce::Component& c, int x, int y, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
-                         int clicks = 1, juce::Point<float> downAt = {})
-{
-    const juce::Point<float> p(static_cast<float>(x), static_cast<float>(y));
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c,
-                            now, downAt == juce::Point<float>() ? p : downAt, now, clicks, false);
-}
+using viewtest::mouseAt;
 
 struct RandomizerPage
 {
@@ -53,7 +47,8 @@ struct RandomizerPage
         const auto down = mouseAt(view, px(ux), px(uy));
         view.mouseMove(down);
         view.mouseDown(down);
-        const auto drag = mouseAt(view, px(ux), px(uy) + dy, juce::ModifierKeys::leftButtonModifier, 1, down.position);
+        const auto drag = mouseAt(view, px(ux), px(uy) + dy, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                                  { px(ux), px(uy) });
         view.mouseDrag(drag);
         view.mouseUp(drag);
     }

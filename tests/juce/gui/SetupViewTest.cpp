@@ -14,6 +14,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "Synth303.h"
+#include "ViewMouseEvents.h"
 
 #include <cmath>
 #include <limits>
@@ -21,13 +22,7 @@
 
 namespace
 {
-juce::MouseEvent mouseAt(juce::Component& c, int x, int y)
-{
-    const juce::Point<float> p(static_cast<float>(x), static_cast<float>(y));
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier,
-                            1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p, now, 1, false);
-}
+using viewtest::mouseAt;
 
 // Delivers the sliders' pending asynchronous notifications.
 void deliverNotifications()
