@@ -79,6 +79,8 @@ void Pattern::randomizeAdvanced(const AdvancedRandom& settings, uint32_t& state)
     header = (header & ~kLengthMask) | static_cast<uint32_t>(length);
 
     PatternLcg lcg(state);
+    // a root outside one octave (an old or damaged state) is held to 0..11
+    const int root = std::clamp(settings.root, 0, 11);
 
     if (settings.randomizeNote != 0)
     {
@@ -88,7 +90,7 @@ void Pattern::randomizeAdvanced(const AdvancedRandom& settings, uint32_t& state)
             if ((octave == -2 && settings.lowerRange2 == 0) || (octave == -1 && settings.lowerRange == 0)
                 || (octave == 1 && settings.upperRange == 0) || (octave == 2 && settings.upperRange2 == 0))
                 octave = 0;
-            steps[i].pitch = static_cast<int8_t>(octave * 12 + settings.root);
+            steps[i].pitch = static_cast<int8_t>(octave * 12 + root);
             steps[i].flags = static_cast<uint8_t>(steps[i].flags & ~(kStepUp | kStepDown));
         }
 

@@ -1,0 +1,470 @@
+// The setup page: its child sliders (layout, binding by component ID, the served shuffle and
+// tempo knobs and their round trips), the option check boxes and their labels, the VCO model
+// selector, and the refresh on every tick whether shown or not. Mouse events are built here and
+// handed to the view directly; ticks are called directly; the sliders' asynchronous
+// notifications are delivered by running the message loop briefly.
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "CPreferencesView.h"
+#include "CustomKnob.h"
+#include "CustomSlider.h"
+#include "MyCustomDisplay.h"
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+#include "Synth303.h"
+#include "ViewMouseEvents.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace
+{
+using viewtest::mouseAt;
+
+// Delivers the sliders' pending asynchronous notifications.
+void deliverNotifications()
+{
+    for (int i = 0; i < 4; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(0);
+}
+
+struct SetupPage
+{
+    explicit SetupPage(float s = 1.0f) : scale(s)
+    {
+        editor.stopTimer();   // the test ticks by itself
+        view.setSequencer(processor.getSynth());
+        view.setBounds(0, 0, static_cast<int>(622 * s), static_cast<int>(133 * s));
+        view.setScale(s);
+        refresh();
+    }
+
+    int px(float units) const { return static_cast<int>(units * scale); }
+
+    void click(float ux, float uy)
+    {
+        const auto e = mouseAt(view, px(ux), px(uy));
+        view.mouseMove(e);
+        view.mouseDown(e);
+        view.mouseUp(e);
+    }
+
+    // One timer tick of a hidden page and the notifications it causes.
+    void refresh()
+    {
+        view.tick(false);
+        deliverNotifications();
+    }
+
+    Pattern& pattern() { return processor.getSynth()->getCurrentPattern(); }
+    Synth303& synth() { return *processor.getSynth(); }
+    int shuffleByte() { return static_cast<int>((pattern().header >> 8) & 0xFF); }
+    DisplayControl& control(int id) { return *view.findControl(id); }
+
+    float scale;
+    PluginProcessor processor;
+    PluginEditor editor { processor };
+    CPreferencesView view { nullptr, &editor };
+};
+
+class SetupViewScaled : public testing::TestWithParam<float>
+{
+};
+
+struct SliderRow
+{
+    const char* name;
+    int x, y, w, h;
+    const char* parameter;   // bound by the editor; null for the two the view serves
+};
+
+const SliderRow kSliderRows[] = {
+    { "Reso Trim", 134, 8, 64, 64, kParameterResoTrim },          { "Gate Trim", 134, 74, 64, 64, kParameterGateTrim },
+    { "Detune", 501, 8, 64, 64, kParameterDetune },               { "Bass Boost", 501, 74, 64, 64, kParameterBassBoost },
+    { "Noise Level", 407, 74, 64, 64, kParameterVCANoiseLevel }, { "VCF Trim", 554, 8, 64, 64, kParameterVCFTrim },
+    { "Treble Boost", 554, 74, 64, 64, kParameterTrebleBoost },   { "Drive", 216, 8, 64, 64, kParameterDrive },
+    { "Highpass", 324, 8, 64, 64, kParameterHighpass },          { "VCO Flutter", 324, 74, 64, 64, kParameterVCOFlutter },
+    { "Distortion", 270, 8, 64, 64, kParameterDistort },          { "shuffleKnob", 216, 74, 64, 64, nullptr },
+    { "tempoKnob", 270, 74, 64, 64, nullptr },                    { "Dist Mode", 405, 32, 64, 16, kParameterDistortMode },
+};
+}
+
+// ---------------------------------------------------------------- child sliders
+
+TEST_P(SetupViewScaled, SlidersInCreationOrderScaledWithTheView)
+{
+    const float s = GetParam();
+    SetupPage page(s);
+    ASSERT_EQ(page.view.getSliderCount(), 14);
+    for (int i = 0; i < 14; ++i)
+    {
+        const SliderRow& row = kSliderRows[i];
+        ResizeableSlider* slider = page.view.getSlider(i);
+        EXPECT_EQ(slider->getName(), row.name);
+        EXPECT_EQ(slider->getComponentID(), row.name);
+        EXPECT_EQ(slider->getParentComponent(), &page.view);
+        EXPECT_TRUE(slider->isVisible());
+        EXPECT_EQ(slider->getBounds(), juce::Rectangle<int>(static_cast<int>(row.x * s), static_cast<int>(row.y * s),
+                                                            static_cast<int>(row.w * s), static_cast<int>(row.h * s)))
+            << row.name;
+        EXPECT_FLOAT_EQ(slider->scale, s);
+        EXPECT_EQ(slider->getMinimum(), 0.0);
+        EXPECT_EQ(slider->getMaximum(), 1.0);
+        EXPECT_EQ(slider->getTextBoxPosition(), juce::Slider::NoTextBox);
+        if (i < 13)
+        {
+            EXPECT_NE(dynamic_cast<CustomKnob*>(slider), nullptr) << row.name;
+            EXPECT_EQ(slider->getSliderStyle(), juce::Slider::RotaryVerticalDrag);
+            EXPECT_EQ(slider->getInterval(), 0.0);
+        }
+        else
+        {
+            EXPECT_NE(dynamic_cast<CustomSlider*>(slider), nullptr) << row.name;
+            EXPECT_EQ(slider->getSliderStyle(), juce::Slider::LinearHorizontal);
+            EXPECT_EQ(slider->getInterval(), 1.0);
+        }
+    }
+    EXPECT_EQ(page.view.getShuffleKnob(), page.view.getSlider(11));
+    EXPECT_EQ(page.view.getTempoKnob(), page.view.getSlider(12));
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, SetupViewScaled, testing::Values(1.0f, 1.5f));
+
+TEST(SetupView, LayoutFollowsTheScaleSetBeforeOrAfterTheBounds)
+{
+    SetupPage page;
+    page.view.setScale(1.5f);
+    page.view.setBounds(0, 0, 933, 199);
+    EXPECT_EQ(page.view.findChildWithID("Dist Mode")->getBounds(), juce::Rectangle<int>(607, 48, 96, 24));
+    page.view.setBounds(0, 0, 1244, 266);
+    page.view.setScale(2.0f);
+    EXPECT_EQ(page.view.findChildWithID("tempoKnob")->getBounds(), juce::Rectangle<int>(540, 148, 128, 128));
+}
+
+TEST(SetupView, EditorFindsItsTwelveSlidersByComponentId)
+{
+    SetupPage page;
+    for (const char* id : { "Gate Trim", "Reso Trim", "VCF Trim", "Detune", "Bass Boost", "Noise Level", "Treble Boost",
+                            "VCO Flutter", "Drive", "Distortion", "Highpass" })
+        EXPECT_NE(dynamic_cast<CustomKnob*>(page.view.findChildWithID(id)), nullptr) << id;
+    EXPECT_NE(dynamic_cast<CustomSlider*>(page.view.findChildWithID("Dist Mode")), nullptr);
+}
+
+// The editor binds the sliders with attachments and listens to them as well; here the test
+// attaches them itself to show that a slider moves its parameter and the parameter its slider,
+// and that the view's own listener leaves the settings alone.
+TEST(SetupView, AttachedSlidersMoveTheirParameters)
+{
+    SetupPage page;
+    auto& state = page.processor.getValueTreeState();
+    for (const SliderRow& row : kSliderRows)
+    {
+        if (row.parameter == nullptr)
+            continue;
+        auto* slider = dynamic_cast<juce::Slider*>(page.view.findChildWithID(row.name));
+        ASSERT_NE(slider, nullptr) << row.name;
+        juce::AudioProcessorValueTreeState::SliderAttachment attachment(state, row.parameter, *slider);
+        const double tempo = page.processor.Tempo;
+        const int shuffle = page.shuffleByte();
+
+        slider->setValue(1.0, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ(page.processor.getParameterValue(row.parameter), 1.0f) << row.name;
+        if (slider->getInterval() == 0.0)
+        {
+            slider->setValue(0.25, juce::sendNotificationSync);
+            EXPECT_FLOAT_EQ(page.processor.getParameterValue(row.parameter), 0.25f) << row.name;
+        }
+        state.getParameter(row.parameter)->setValueNotifyingHost(0.0f);
+        EXPECT_EQ(slider->getValue(), 0.0) << row.name;
+        deliverNotifications();
+        EXPECT_EQ(page.processor.Tempo, tempo);
+        EXPECT_EQ(page.shuffleByte(), shuffle);
+    }
+}
+
+// ---------------------------------------------------------------- check boxes and labels
+
+TEST_P(SetupViewScaled, LabelAndCheckboxClicksToggleTheirSettings)
+{
+    const float s = GetParam();
+    SetupPage page(s);
+    struct Row
+    {
+        int id;
+        float boxY, labelY;
+        int PluginProcessor::*setting;
+    };
+    const Row rows[] = {
+        { 100, 24, 19, &PluginProcessor::UseVibrato },    { 101, 40, 35, &PluginProcessor::VCAClicks },
+        { 102, 56, 51, &PluginProcessor::VCANoise },      { 103, 72, 67, &PluginProcessor::SyncMode },
+        { 104, 88, 83, &PluginProcessor::MidiMode },      { 105, 104, 99, &PluginProcessor::VCOPhaseReset },
+        { 106, 120, 115, &PluginProcessor::OutputClipping },
+    };
+    for (const Row& row : rows)
+    {
+        int& setting = page.processor.*row.setting;
+        const int start = setting;
+        page.refresh();
+        EXPECT_EQ(page.control(row.id).value, static_cast<float>(start)) << row.id;
+
+        page.click(60.0f, row.labelY + 8.0f);   // the label
+        EXPECT_EQ(setting, 1 - start) << row.id;
+        page.refresh();
+        EXPECT_EQ(page.control(row.id).value, static_cast<float>(1 - start)) << row.id;
+
+        page.click(29.0f, row.boxY + 4.0f);     // the box
+        EXPECT_EQ(setting, start) << row.id;
+        page.refresh();
+        EXPECT_EQ(page.control(row.id).value, static_cast<float>(start)) << row.id;
+    }
+}
+
+TEST(SetupView, NoteModeLabelStopsTheSequencer)
+{
+    SetupPage page;
+    page.processor.MidiMode = 0;
+    page.synth().running = 1;
+    page.synth().runRequest = 1;
+    page.click(60.0f, 91.0f);   // "Note Mode"
+    EXPECT_EQ(page.processor.MidiMode, 1);
+    EXPECT_EQ(page.synth().noteModeFlag, 1);
+    EXPECT_EQ(page.synth().running, 0);
+    page.click(29.0f, 92.0f);   // its box: back to the pattern mode
+    EXPECT_EQ(page.processor.MidiMode, 0);
+}
+
+TEST(SetupView, LimiterClickRefreshesAtOnce)
+{
+    SetupPage page;
+    page.processor.OutputClipping = 1;
+    page.refresh();
+    page.processor.UseVibrato = 1;   // changed elsewhere since the last tick
+    page.click(60.0f, 123.0f);       // the label "Output Limiter"
+    EXPECT_EQ(page.processor.OutputClipping, 0);
+    EXPECT_EQ(page.control(106).value, 0.0f);
+    EXPECT_EQ(page.control(100).value, 1.0f);
+}
+
+TEST(SetupView, HiddenPageFollowsTheSettings)
+{
+    SetupPage page;
+    page.processor.VCOMode = 0;
+    page.processor.VCANoise = 1;
+    page.processor.SyncMode = 0;
+    page.view.tick(false);
+    EXPECT_EQ(page.control(99).value, 0.0f);
+    EXPECT_EQ(page.control(102).value, 1.0f);
+    EXPECT_EQ(page.control(103).value, 0.0f);
+    EXPECT_EQ(page.view.frameCounter, 0);   // no animation while hidden
+}
+
+// ---------------------------------------------------------------- VCO model selector
+
+TEST_P(SetupViewScaled, VcoModelFromTheClickPosition)
+{
+    const float s = GetParam();
+    SetupPage page(s);
+    page.processor.VCOMode = 2;
+    page.refresh();
+    EXPECT_EQ(page.control(99).value, 2.0f);   // shows 3
+    EXPECT_EQ(page.control(99).kind, kControlSelector);
+
+    // x 5, width 32: below 17 % of the width gives 0, from 67 % on gives 2, 1 between
+    struct Case
+    {
+        float ux;
+        int mode;
+    };
+    for (const Case& c : { Case { 8.0f, 0 }, Case { 21.0f, 1 }, Case { 30.6f, 2 }, Case { 6.0f, 0 }, Case { 36.0f, 2 } })
+    {
+        page.click(c.ux, 14.0f);
+        EXPECT_EQ(page.processor.VCOMode, c.mode) << c.ux;
+        page.refresh();
+        EXPECT_EQ(page.control(99).value, static_cast<float>(c.mode));
+    }
+
+    // the caption "VCO Mode" shares the id but has no positions: it leaves the model alone
+    for (int i = 0; i < 3; ++i)
+    {
+        page.click(60.0f, 12.0f);
+        EXPECT_EQ(page.processor.VCOMode, 2);
+    }
+}
+
+// ---------------------------------------------------------------- served knobs
+
+TEST(SetupView, EveryShuffleByteSurvivesTheRefresh)
+{
+    SetupPage page;
+    Pattern& pattern = page.pattern();
+    pattern.setLength(13);
+    pattern.setTriplet(true);
+    for (int step = 1; step <= 128; ++step)
+    {
+        const int b = step % 128;   // 1 .. 127, then 0: every value a change from the last
+        pattern.setShuffle(b);
+        page.refresh();
+        EXPECT_EQ(page.view.getShuffleKnob()->getValue(), static_cast<double>(static_cast<float>(b) / 127.0f)) << b;
+        EXPECT_EQ(page.shuffleByte(), b);
+        EXPECT_EQ(pattern.getLength(), 13);
+        EXPECT_TRUE(pattern.isTriplet());
+        EXPECT_EQ(page.editor.getInfoText(), "Pattern Shuffle: " + juce::String(b));
+        EXPECT_EQ(page.editor.infoTicks, 10);
+    }
+}
+
+TEST(SetupView, ShuffleByteAboveTheKnobComesBackAs127)
+{
+    SetupPage page;
+    page.pattern().setShuffle(64);
+    page.refresh();
+    EXPECT_EQ(page.view.getShuffleKnob()->getValue(), static_cast<double>(64.0f / 127.0f));
+    page.pattern().header = (page.pattern().header & ~0xFF00u) | (200u << 8);
+    page.refresh();
+    EXPECT_EQ(page.view.getShuffleKnob()->getValue(), 1.0);
+    EXPECT_EQ(page.shuffleByte(), 127);
+}
+
+TEST(SetupView, ShuffleKnobTurnedByHand)
+{
+    SetupPage page;
+    page.view.getShuffleKnob()->setValue(0.5, juce::sendNotificationSync);
+    EXPECT_EQ(page.shuffleByte(), 63);   // (int)(0.5 x 127)
+    EXPECT_EQ(page.editor.getInfoText(), "Pattern Shuffle: 63");
+    page.refresh();
+    EXPECT_EQ(page.shuffleByte(), 63);
+}
+
+TEST(SetupView, EveryIntegerTempoInTheKnobsTravelSurvivesTheRefresh)
+{
+    SetupPage page;
+    Synth303& synth = page.synth();
+    for (int t = 61; t <= 179; ++t)
+    {
+        page.processor.Tempo = t;
+        page.refresh();
+        EXPECT_EQ(page.view.getTempoKnob()->getValue(), static_cast<double>(static_cast<float>((t - 120.0) / 119.0 + 0.5)));
+        EXPECT_EQ(page.processor.Tempo, static_cast<double>(t)) << t;
+        EXPECT_EQ(synth.bpm, static_cast<double>(t)) << t;   // the voice plays what the status line shows
+        EXPECT_DOUBLE_EQ(synth.samplesPerStep, synth.sampleRate / (t / 60.0 * 4.0));
+    }
+}
+
+TEST(SetupView, TempoOutsideTheKnobsTravelIsClamped)
+{
+    SetupPage page;
+    struct Case
+    {
+        double stored;
+        double knob;
+        double tempo;
+    };
+    const Case cases[] = {
+        { 200.0, 1.0, 179.5 }, { 300.0, 1.0, 179.5 }, { 180.0, 1.0, 179.5 }, { 60.0, 0.0, 60.5 },
+        { 20.0, 0.0, 60.5 },   { -10.0, 0.0, 60.5 },  { 0.0, 0.0, 60.5 },     { 120.0, 0.5, 120.0 },
+        { 179.5, 1.0, 179.5 }, { 60.5, 0.0, 60.5 },   { 98.6, -1.0, 98.6 },
+    };
+    for (const Case& c : cases)
+    {
+        page.processor.Tempo = 150.0;   // the knob starts away from both ends
+        page.refresh();
+        page.processor.Tempo = c.stored;
+        page.refresh();
+        if (c.knob >= 0.0)
+        {
+            EXPECT_EQ(page.view.getTempoKnob()->getValue(), c.knob) << c.stored;
+        }
+        EXPECT_DOUBLE_EQ(page.processor.Tempo, c.tempo) << c.stored;
+        EXPECT_EQ(page.synth().bpm, page.processor.Tempo) << c.stored;
+        EXPECT_DOUBLE_EQ(page.synth().samplesPerStep, 44100.0 / (c.tempo / 60.0 * 4.0)) << c.stored;
+    }
+}
+
+TEST(SetupView, TempoKnobTurnedByHand)
+{
+    SetupPage page;
+    page.view.getTempoKnob()->setValue(0.75, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ(page.processor.Tempo, 149.75);   // (0.75 - 0.5) x 119 + 120
+    EXPECT_DOUBLE_EQ(page.synth().bpm, 149.75);
+    page.refresh();
+    EXPECT_DOUBLE_EQ(page.processor.Tempo, 149.75);
+    page.view.getTempoKnob()->setValue(0.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ(page.processor.Tempo, 60.5);
+}
+
+// ---------------------------------------------------------------- captions
+
+TEST(SetupView, CaptionClicksChangeNoSetting)
+{
+    SetupPage page;
+    PluginProcessor& p = page.processor;
+    auto settings = [&] {
+        return juce::Array<double> { (double) p.VCOMode, (double) p.UseVibrato, (double) p.VCAClicks, (double) p.VCANoise,
+                                     (double) p.SyncMode, (double) p.MidiMode, (double) p.VCOPhaseReset,
+                                     (double) p.OutputClipping, p.Tempo, (double) page.pattern().header,
+                                     (double) p.midiLearnTarget };
+    };
+    const auto before = settings();
+    // "VCO OFFS", "RESO TRIM", "DIST MODE", "TREBLE", "SHUFFLE", "DRIVE"
+    for (const auto& point : { juce::Point<float>(300, 70), juce::Point<float>(140, 2), juce::Point<float>(380, 2),
+                               juce::Point<float>(590, 70), juce::Point<float>(200, 70), juce::Point<float>(200, 2) })
+    {
+        page.click(point.x, point.y);
+        page.refresh();
+        EXPECT_EQ(settings(), before) << point.x << ", " << point.y;
+    }
+}
+
+TEST(SetupView, LabelsAndCaptionsInPlace)
+{
+    SetupPage page;
+    int labels = 0, captions = 0;
+    for (int i = 0; i < page.view.count; ++i)
+    {
+        const DisplayControl& c = page.view.controls[i];
+        if (c.kind == kControlLeftText)
+        {
+            ++labels;
+            EXPECT_EQ(c.fontSize, 14.0f);
+            EXPECT_EQ(c.x, 40.0f);
+            EXPECT_EQ(c.width, 100.0f);
+            EXPECT_EQ(c.height, 16.0f);
+        }
+        if (c.kind == kControlCentredText)
+        {
+            ++captions;
+            EXPECT_EQ(c.fontSize, 12.0f);
+            EXPECT_TRUE(c.id < 99 || c.id > 106) << c.text;
+        }
+    }
+    EXPECT_EQ(labels, 8);
+    EXPECT_EQ(captions, 14);
+    EXPECT_EQ(page.view.count, 30);
+    EXPECT_STREQ(page.view.controls[8 + 5].text, "Note Mode");
+    EXPECT_EQ(page.view.controls[8 + 5].id, 104);
+    EXPECT_STREQ(page.view.controls[5].text, "Midi Mode");
+}
+
+// The editor's own page: its attachments move the parameters, and the parameters the knobs.
+TEST(SetupView, EditorBindsItsPageToTheParameters)
+{
+    PluginProcessor processor;
+    PluginEditor editor(processor);
+    editor.stopTimer();
+    CPreferencesView* view = editor.getSetupView();
+    ASSERT_NE(view, nullptr);
+    for (const SliderRow& row : kSliderRows)
+    {
+        if (row.parameter == nullptr)
+            continue;
+        auto* slider = dynamic_cast<juce::Slider*>(view->findChildWithID(row.name));
+        ASSERT_NE(slider, nullptr) << row.name;
+        slider->setValue(1.0, juce::sendNotificationSync);
+        EXPECT_FLOAT_EQ(processor.getParameterValue(row.parameter), 1.0f) << row.name;
+        processor.getValueTreeState().getParameter(row.parameter)->setValueNotifyingHost(0.0f);
+        EXPECT_EQ(slider->getValue(), 0.0) << row.name;
+    }
+}

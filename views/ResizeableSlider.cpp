@@ -1,0 +1,7 @@
+#include "ResizeableSlider.h"
+
+ResizeableSlider::ResizeableSlider(const juce::String& componentName) : juce::Slider(componentName)
+{
+}
+
+ResizeableSlider::~ResizeableSlider() = default;
