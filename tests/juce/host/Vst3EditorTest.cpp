@@ -1,0 +1,209 @@
+// The plug-in window of the built ZEL3x.vst3 as a host opens it: shown on the desktop with each
+// view selected by a stored state, resized to the three sizes of the option menu and closed;
+// opened and closed many times; two instances' windows open at once.
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <dlfcn.h>
+#include <memory>
+
+namespace
+{
+// Without a window manager the X server answers some window requests with errors; outside an
+// application object nobody replaces Xlib's default error handler, which ends the process.
+int ignoreXError(void*, void*)
+{
+    return 0;
+}
+
+void ignoreXErrors()
+{
+    using Handler = int (*)(void*, void*);
+    using SetHandler = Handler (*)(Handler);
+    if (void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
+        if (auto setHandler = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler")))
+            setHandler(ignoreXError);
+}
+
+void runMessages(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+class Vst3EditorTest : public testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ignoreXErrors();
+        format = new juce::VST3PluginFormat();
+        descriptions = new juce::OwnedArray<juce::PluginDescription>();
+        format->findAllTypesForFile(*descriptions, ZEL3X_VST3_BUNDLE);
+    }
+    static void TearDownTestSuite()
+    {
+        delete descriptions;
+        delete format;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> createInstance()
+    {
+        if (descriptions->size() != 1)
+            return nullptr;
+        juce::String error;
+        auto instance = format->createInstanceFromDescription(*descriptions->getFirst(), 44100.0, 512, error);
+        EXPECT_TRUE(error.isEmpty()) << error;
+        if (instance != nullptr)
+            instance->prepareToPlay(44100.0, 512);
+        return instance;
+    }
+
+    // The stored view ("PatternKnob") written into the instance's state, as a saved project
+    // would bring it back.
+    static bool setStoredView(juce::AudioPluginInstance& instance, int view)
+    {
+        juce::MemoryBlock block;
+        instance.getStateInformation(block);
+        auto outer = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+        if (outer == nullptr)
+            return false;
+        auto* component = outer->getChildByName("IComponent");
+        if (component == nullptr)
+            return false;
+        juce::MemoryBlock inner;
+        if (!inner.fromBase64Encoding(component->getAllSubText()))
+            return false;
+        auto state = juce::AudioProcessor::getXmlFromBinary(inner.getData(), static_cast<int>(inner.getSize()));
+        if (state == nullptr || !state->hasAttribute("PatternKnob"))
+            return false;
+        state->setAttribute("PatternKnob", view);
+        juce::MemoryBlock changed;
+        juce::AudioProcessor::copyXmlToBinary(*state, changed);
+        component->deleteAllTextElements();
+        component->addTextElement(changed.toBase64Encoding());
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary(*outer, result);
+        instance.setStateInformation(result.getData(), static_cast<int>(result.getSize()));
+        return true;
+    }
+
+    static juce::VST3PluginFormat* format;
+    static juce::OwnedArray<juce::PluginDescription>* descriptions;
+};
+
+juce::VST3PluginFormat* Vst3EditorTest::format = nullptr;
+juce::OwnedArray<juce::PluginDescription>* Vst3EditorTest::descriptions = nullptr;
+
+// A host's plug-in window: the plug-in's view inside a top-level component on the desktop.
+struct HostWindow
+{
+    explicit HostWindow(juce::AudioProcessorEditor* view) : editor(view)
+    {
+        frame.setOpaque(true);
+        frame.addAndMakeVisible(editor.get());
+        frame.setSize(editor->getWidth(), editor->getHeight());
+        frame.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        frame.setVisible(true);
+    }
+    ~HostWindow()
+    {
+        frame.removeFromDesktop();
+        frame.removeChildComponent(editor.get());
+        editor.reset();
+    }
+
+    juce::Component frame;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+} // namespace
+
+TEST_F(Vst3EditorTest, OpensAtItsStoredSizeWithEveryViewResizesAndCloses)
+{
+    for (int view : { 0, 1, 2, 3, 4, -1 })
+    {
+        SCOPED_TRACE(view);
+        auto instance = createInstance();
+        ASSERT_NE(instance, nullptr);
+        ASSERT_TRUE(setStoredView(*instance, view));
+        ASSERT_TRUE(instance->hasEditor());
+        {
+            HostWindow window(instance->createEditorIfNeeded());
+            ASSERT_NE(window.editor, nullptr);
+            runMessages(150);
+            // a new instance opens at the default size
+            EXPECT_EQ(window.editor->getWidth(), 1131);
+            EXPECT_EQ(window.editor->getHeight(), 414);
+            // a host's resize keeps the panel's limits: at most 550 high, in the panel's proportions
+            const struct
+            {
+                juce::Point<int> asked, got;
+            } sizes[] = { { { 754, 276 }, { 754, 276 } }, { { 1508, 552 }, { 1503, 550 } }, { { 1131, 414 }, { 1131, 414 } } };
+            for (const auto& size : sizes)
+            {
+                window.editor->setSize(size.asked.x, size.asked.y);
+                runMessages(100);
+                EXPECT_EQ(window.editor->getWidth(), size.got.x);
+                EXPECT_EQ(window.editor->getHeight(), size.got.y);
+            }
+        }
+        runMessages(50);
+        // the plug-in's own window was built: its first start installed the skin, and closing it
+        // wrote "Gui.ini"
+        const auto data = juce::File::getSpecialLocation(juce::File::userHomeDirectory)
+                              .getChildFile("Documents/Quarnix/ZEL3x");
+        EXPECT_TRUE(data.getChildFile("ZEL3-DevuvaZad-2/background.png").existsAsFile());
+        EXPECT_TRUE(data.getChildFile("Gui.ini").existsAsFile());
+        // the instance still plays after its window closed
+        juce::AudioBuffer<float> buffer(2, 512);
+        juce::MidiBuffer midi;
+        instance->processBlock(buffer, midi);
+    }
+}
+
+TEST_F(Vst3EditorTest, OpensAndClosesTwentyTimes)
+{
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    for (int i = 0; i < 20; ++i)
+    {
+        HostWindow window(instance->createEditorIfNeeded());
+        ASSERT_NE(window.editor, nullptr);
+        runMessages(i % 5 == 0 ? 60 : 5);
+    }
+    runMessages(50);
+}
+
+TEST_F(Vst3EditorTest, TwoInstancesWithWindowsOpenAtOnce)
+{
+    auto first = createInstance();
+    auto second = createInstance();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    auto window1 = std::make_unique<HostWindow>(first->createEditorIfNeeded());
+    auto window2 = std::make_unique<HostWindow>(second->createEditorIfNeeded());
+    runMessages(150);
+    window1.reset();   // one closes while the other stays open
+    runMessages(100);
+    window2->editor->setSize(754, 276);
+    runMessages(100);
+    EXPECT_EQ(window2->editor->getWidth(), 754);
+    window2.reset();
+    runMessages(50);
+}
+
+TEST_F(Vst3EditorTest, InstancesComeAndGoWithTheirWindows)
+{
+    // the module's process-wide state lives only while an instance or window needs it
+    for (int round = 0; round < 3; ++round)
+    {
+        auto instance = createInstance();
+        ASSERT_NE(instance, nullptr);
+        {
+            HostWindow window(instance->createEditorIfNeeded());
+            runMessages(60);
+        }
+        instance.reset();
+        runMessages(20);
+    }
+}
