@@ -88,16 +88,8 @@ void PluginEditor::sliderValueChanged(juce::Slider* slider)
     }
     else if (name == "modeSwitch")
     {
-        processor.MidiMode = static_cast<int>(value);
-        synth->noteModeFlag = processor.MidiMode;
-        if (processor.MidiMode == 1)
-        {
-            synth->running = 0;
-            synth->runRequest = 0;
-            synth->noteHeld = 0;
-            synth->gateOn = 0;
-            synth->slideIn = 0;
-        }
+        // the note mode stops the sequencer
+        processor.setMidiMode(static_cast<int>(value));
     }
     else if (name == "stepsdigits")
     {

@@ -64,20 +64,9 @@ void CPatchDisplay::mouseDown(const juce::MouseEvent& e)
     if (e.x < getWidth() / 2)
     {
         // left half: pattern mode <-> note mode; the sequencer stops either way
-        processor.MidiMode = processor.MidiMode == 0 ? 1 : 0;
+        processor.setMidiMode(processor.MidiMode == 0 ? 1 : 0);
         if (Synth303* synth = voice())
-        {
-            synth->noteModeFlag = processor.MidiMode;
-            if (processor.MidiMode == 1)
-            {
-                synth->running = 0;
-                synth->runRequest = 0;
-                synth->noteHeld = 0;
-                synth->gateOn = 0;
-                synth->slideIn = 0;
-            }
             synth->setRunning(0);
-        }
     }
     else
     {

@@ -4,6 +4,8 @@
 // all give the same samples, bit for bit.
 #include <gtest/gtest.h>
 
+#include "HostedPlugin.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <map>
@@ -37,64 +39,23 @@ public:
 class RepeatableRender : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        format = new juce::VST3PluginFormat();
-        descriptions = new juce::OwnedArray<juce::PluginDescription>();
-        format->findAllTypesForFile(*descriptions, ZEL3X_VST3_BUNDLE);
-    }
-    static void TearDownTestSuite()
-    {
-        delete descriptions;
-        delete format;
-    }
+    static void SetUpTestSuite() { plugin = new HostedPlugin(); }
+    static void TearDownTestSuite() { delete plugin; }
 
     // A prepared instance with the plug-in's own settings changed through its state, as a
     // saved project would have them.
     std::unique_ptr<juce::AudioPluginInstance> createInstance(const std::map<juce::String, int>& settings)
     {
-        if (descriptions->size() != 1)
-            return nullptr;
-        juce::String error;
-        auto instance = format->createInstanceFromDescription(*descriptions->getFirst(), kRate, kBlock, error);
-        EXPECT_TRUE(error.isEmpty()) << error;
+        auto instance = plugin->createInstance(kRate, kBlock);
         if (instance == nullptr)
             return nullptr;
         if (! settings.empty())
-            applySettings(*instance, settings);
+        {
+            EXPECT_TRUE(HostedPlugin::applySettings(*instance, settings));
+        }
         instance->enableAllBuses();
         instance->prepareToPlay(kRate, kBlock);
         return instance;
-    }
-
-    // The plug-in's block sits base64-encoded in the host's "IComponent" element.
-    static void applySettings(juce::AudioPluginInstance& instance, const std::map<juce::String, int>& settings)
-    {
-        juce::MemoryBlock hostState;
-        instance.getStateInformation(hostState);
-        auto outer = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize()));
-        ASSERT_NE(outer, nullptr);
-        auto* component = outer->getChildByName("IComponent");
-        ASSERT_NE(component, nullptr);
-        juce::MemoryBlock block;
-        ASSERT_TRUE(block.fromBase64Encoding(component->getAllSubText()));
-        auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
-        ASSERT_NE(xml, nullptr);
-        for (const auto& [key, value] : settings)
-            xml->setAttribute(key, value);
-        juce::MemoryBlock edited;
-        juce::AudioProcessor::copyXmlToBinary(*xml, edited);
-        // keep what the framework stored after the plug-in's own block (magic, length, text, 0)
-        const auto textLength = static_cast<size_t>(
-            juce::ByteOrder::littleEndianInt(static_cast<const char*>(block.getData()) + 4));
-        const size_t ownLength = 8 + textLength + 1;
-        if (block.getSize() > ownLength)
-            edited.append(static_cast<const char*>(block.getData()) + ownLength, block.getSize() - ownLength);
-        component->deleteAllTextElements();
-        component->addTextElement(edited.toBase64Encoding());
-        juce::MemoryBlock editedHostState;
-        juce::AudioProcessor::copyXmlToBinary(*outer, editedHostState);
-        instance.setStateInformation(editedHostState.getData(), static_cast<int>(editedHostState.getSize()));
     }
 
     // Runs blocks and returns channel 0 and channel 1 one after the other per block.
@@ -195,12 +156,10 @@ protected:
         played->releaseResources();
     }
 
-    static juce::VST3PluginFormat* format;
-    static juce::OwnedArray<juce::PluginDescription>* descriptions;
+    static HostedPlugin* plugin;
 };
 
-juce::VST3PluginFormat* RepeatableRender::format = nullptr;
-juce::OwnedArray<juce::PluginDescription>* RepeatableRender::descriptions = nullptr;
+HostedPlugin* RepeatableRender::plugin = nullptr;
 } // namespace
 
 TEST_F(RepeatableRender, DefaultSettings)

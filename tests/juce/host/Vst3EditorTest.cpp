@@ -3,6 +3,8 @@
 // opened and closed many times; two instances' windows open at once.
 #include <gtest/gtest.h>
 
+#include "HostedPlugin.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <dlfcn.h>
@@ -37,63 +39,22 @@ protected:
     static void SetUpTestSuite()
     {
         ignoreXErrors();
-        format = new juce::VST3PluginFormat();
-        descriptions = new juce::OwnedArray<juce::PluginDescription>();
-        format->findAllTypesForFile(*descriptions, ZEL3X_VST3_BUNDLE);
+        plugin = new HostedPlugin();
     }
-    static void TearDownTestSuite()
-    {
-        delete descriptions;
-        delete format;
-    }
+    static void TearDownTestSuite() { delete plugin; }
 
     std::unique_ptr<juce::AudioPluginInstance> createInstance()
     {
-        if (descriptions->size() != 1)
-            return nullptr;
-        juce::String error;
-        auto instance = format->createInstanceFromDescription(*descriptions->getFirst(), 44100.0, 512, error);
-        EXPECT_TRUE(error.isEmpty()) << error;
+        auto instance = plugin->createInstance(44100.0, 512);
         if (instance != nullptr)
             instance->prepareToPlay(44100.0, 512);
         return instance;
     }
 
-    // The stored view ("PatternKnob") written into the instance's state, as a saved project
-    // would bring it back.
-    static bool setStoredView(juce::AudioPluginInstance& instance, int view)
-    {
-        juce::MemoryBlock block;
-        instance.getStateInformation(block);
-        auto outer = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
-        if (outer == nullptr)
-            return false;
-        auto* component = outer->getChildByName("IComponent");
-        if (component == nullptr)
-            return false;
-        juce::MemoryBlock inner;
-        if (!inner.fromBase64Encoding(component->getAllSubText()))
-            return false;
-        auto state = juce::AudioProcessor::getXmlFromBinary(inner.getData(), static_cast<int>(inner.getSize()));
-        if (state == nullptr || !state->hasAttribute("PatternKnob"))
-            return false;
-        state->setAttribute("PatternKnob", view);
-        juce::MemoryBlock changed;
-        juce::AudioProcessor::copyXmlToBinary(*state, changed);
-        component->deleteAllTextElements();
-        component->addTextElement(changed.toBase64Encoding());
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary(*outer, result);
-        instance.setStateInformation(result.getData(), static_cast<int>(result.getSize()));
-        return true;
-    }
-
-    static juce::VST3PluginFormat* format;
-    static juce::OwnedArray<juce::PluginDescription>* descriptions;
+    static HostedPlugin* plugin;
 };
 
-juce::VST3PluginFormat* Vst3EditorTest::format = nullptr;
-juce::OwnedArray<juce::PluginDescription>* Vst3EditorTest::descriptions = nullptr;
+HostedPlugin* Vst3EditorTest::plugin = nullptr;
 
 // A host's plug-in window: the plug-in's view inside a top-level component on the desktop.
 struct HostWindow
@@ -125,7 +86,8 @@ TEST_F(Vst3EditorTest, OpensAtItsStoredSizeWithEveryViewResizesAndCloses)
         SCOPED_TRACE(view);
         auto instance = createInstance();
         ASSERT_NE(instance, nullptr);
-        ASSERT_TRUE(setStoredView(*instance, view));
+        // the stored view, as a saved project brings it back
+        ASSERT_TRUE(HostedPlugin::applySettings(*instance, { { "PatternKnob", view } }));
         ASSERT_TRUE(instance->hasEditor());
         {
             HostWindow window(instance->createEditorIfNeeded());

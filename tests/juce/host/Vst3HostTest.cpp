@@ -4,6 +4,8 @@
 // and the state round trip.
 #include <gtest/gtest.h>
 
+#include "HostedPlugin.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -21,30 +23,15 @@ const float kDefaults[21] = { 0.5f, 0, 0, 0, 0, 0, 0.75f, 0, 0, 0, 0, 0, 0.5f, 1
 class Vst3HostTest : public testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        format = new juce::VST3PluginFormat();
-        descriptions = new juce::OwnedArray<juce::PluginDescription>();
-        format->findAllTypesForFile(*descriptions, ZEL3X_VST3_BUNDLE);
-    }
-    static void TearDownTestSuite()
-    {
-        delete descriptions;
-        delete format;
-    }
+    static void SetUpTestSuite() { plugin = new HostedPlugin(); }
+    static void TearDownTestSuite() { delete plugin; }
 
     std::unique_ptr<juce::AudioPluginInstance> createInstance(double rate = 44100.0, int block = 512)
     {
-        if (descriptions->size() != 1)
-            return nullptr;
-        juce::String error;
-        auto instance = format->createInstanceFromDescription(*descriptions->getFirst(), rate, block, error);
-        EXPECT_TRUE(error.isEmpty()) << error;
-        return instance;
+        return plugin->createInstance(rate, block);
     }
 
-    static juce::VST3PluginFormat* format;
-    static juce::OwnedArray<juce::PluginDescription>* descriptions;
+    static HostedPlugin* plugin;
 };
 
 // A host transport: 120 BPM in 4/4, playing or stopped, advanced by the test per block.
@@ -66,14 +53,13 @@ public:
     bool playing = false;
 };
 
-juce::VST3PluginFormat* Vst3HostTest::format = nullptr;
-juce::OwnedArray<juce::PluginDescription>* Vst3HostTest::descriptions = nullptr;
+HostedPlugin* Vst3HostTest::plugin = nullptr;
 } // namespace
 
 TEST_F(Vst3HostTest, BundleHoldsOneInstrument)
 {
-    ASSERT_EQ(descriptions->size(), 1) << ZEL3X_VST3_BUNDLE;
-    const auto& d = *descriptions->getFirst();
+    ASSERT_EQ(plugin->descriptions.size(), 1) << ZEL3X_VST3_BUNDLE;
+    const auto& d = *plugin->descriptions.getFirst();
     EXPECT_EQ(d.name, "ZEL3x");
     EXPECT_EQ(d.manufacturerName, "Quarnix");
     EXPECT_TRUE(d.isInstrument);
@@ -215,31 +201,7 @@ TEST_F(Vst3HostTest, SequencerFollowsTheHostTransportAndSendsItsNotes)
     ASSERT_NE(instance, nullptr);
 
     // Switch the plug-in's MIDI output on through its own state, as a saved project would.
-    // The host keeps the plug-in's state block inside its own "VST3PluginState" element.
-    juce::MemoryBlock hostState;
-    instance->getStateInformation(hostState);
-    auto outer = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize()));
-    ASSERT_NE(outer, nullptr);
-    auto* component = outer->getChildByName("IComponent");
-    ASSERT_NE(component, nullptr);
-    juce::MemoryBlock block;
-    ASSERT_TRUE(block.fromBase64Encoding(component->getAllSubText()));
-    auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
-    ASSERT_NE(xml, nullptr);
-    ASSERT_TRUE(xml->hasTagName("ZEL3PLUGINSETTINGS"));
-    xml->setAttribute("MidiOutput", 1);
-    juce::MemoryBlock edited;
-    juce::AudioProcessor::copyXmlToBinary(*xml, edited);
-    // keep whatever the framework stored after the plug-in's own block (magic, length, text, 0)
-    const auto textLength = static_cast<size_t>(juce::ByteOrder::littleEndianInt(static_cast<const char*>(block.getData()) + 4));
-    const size_t ownLength = 8 + textLength + 1;
-    if (block.getSize() > ownLength)
-        edited.append(static_cast<const char*>(block.getData()) + ownLength, block.getSize() - ownLength);
-    component->deleteAllTextElements();
-    component->addTextElement(edited.toBase64Encoding());
-    juce::MemoryBlock editedHostState;
-    juce::AudioProcessor::copyXmlToBinary(*outer, editedHostState);
-    instance->setStateInformation(editedHostState.getData(), static_cast<int>(editedHostState.getSize()));
+    ASSERT_TRUE(HostedPlugin::applySettings(*instance, { { "MidiOutput", 1 } }));
 
     HostTransport transport;
     instance->setPlayHead(&transport);

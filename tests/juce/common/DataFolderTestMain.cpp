@@ -1,6 +1,6 @@
-// Test entry for the panel: the framework's message manager exists for the whole run, as in a
-// host, and every processor and editor built by the tests finds its data folder in a temporary
-// folder instead of the user's documents folder. Run under a display (xvfb-run -a).
+// Test entry of the processor and panel tests: the framework's message manager exists for the
+// whole run, as it does in a host, and every processor and editor built by the tests finds its
+// data folder in a temporary folder instead of the user's documents folder.
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -9,7 +9,7 @@
 
 juce::File testDocumentsFolder()
 {
-    static const juce::File folder = juce::File::createTempFile("zel3x-gui-documents");
+    static const juce::File folder = juce::File::createTempFile("zel3x-documents");
     return folder;
 }
 

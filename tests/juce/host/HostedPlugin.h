@@ -1,0 +1,63 @@
+#pragma once
+
+// The built ZEL3x.vst3 loaded through the framework's VST3 hosting, as a host loads it, and the
+// plug-in's own settings changed through its state, as a saved project would bring them back.
+
+#include <gtest/gtest.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <map>
+#include <memory>
+
+class HostedPlugin
+{
+public:
+    HostedPlugin() { format.findAllTypesForFile(descriptions, ZEL3X_VST3_BUNDLE); }
+
+    // An instance of the bundle's one plug-in; null (and a failed expectation) when it cannot be made.
+    std::unique_ptr<juce::AudioPluginInstance> createInstance(double rate, int block)
+    {
+        if (descriptions.size() != 1)
+            return nullptr;
+        juce::String error;
+        auto instance = format.createInstanceFromDescription(*descriptions.getFirst(), rate, block, error);
+        EXPECT_TRUE(error.isEmpty()) << error;
+        return instance;
+    }
+
+    // Sets attributes of the plug-in's state element. The host keeps the plug-in's block
+    // base64-encoded in its own "IComponent" element; what the framework stores after the
+    // plug-in's own block (magic, length, text, 0) is kept. False when the state is not readable.
+    static bool applySettings(juce::AudioPluginInstance& instance, const std::map<juce::String, int>& settings)
+    {
+        juce::MemoryBlock hostState;
+        instance.getStateInformation(hostState);
+        auto outer = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize()));
+        auto* component = outer != nullptr ? outer->getChildByName("IComponent") : nullptr;
+        juce::MemoryBlock block;
+        if (component == nullptr || !block.fromBase64Encoding(component->getAllSubText()) || block.getSize() < 8)
+            return false;
+        auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+        if (xml == nullptr || !xml->hasTagName("ZEL3PLUGINSETTINGS"))
+            return false;
+        for (const auto& [key, value] : settings)
+            xml->setAttribute(key, value);
+        juce::MemoryBlock edited;
+        juce::AudioProcessor::copyXmlToBinary(*xml, edited);
+        const auto textLength = static_cast<size_t>(
+            juce::ByteOrder::littleEndianInt(static_cast<const char*>(block.getData()) + 4));
+        const size_t ownLength = 8 + textLength + 1;
+        if (block.getSize() > ownLength)
+            edited.append(static_cast<const char*>(block.getData()) + ownLength, block.getSize() - ownLength);
+        component->deleteAllTextElements();
+        component->addTextElement(edited.toBase64Encoding());
+        juce::MemoryBlock editedHostState;
+        juce::AudioProcessor::copyXmlToBinary(*outer, editedHostState);
+        instance.setStateInformation(editedHostState.getData(), static_cast<int>(editedHostState.getSize()));
+        return true;
+    }
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+};
