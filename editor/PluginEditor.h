@@ -200,6 +200,10 @@ private:
     bool isViewVisible(int view) const;
     void switchSkin(const juce::String& name);
     void runFileCommand(int id);
+    // Opens a chooser for one file; the action runs with it unless the user cancels or the
+    // window closes first. remember: the file becomes the last chosen one.
+    void chooseOneFile(const FileDialogs::Request& request, bool remember,
+                       std::function<void(PluginEditor&, const juce::File&)> action);
     bool mtsMaster(juce::String& scaleName) const;
 
     PluginProcessor& processor;

@@ -384,6 +384,21 @@ void PluginEditor::handleMenuCommand(int id)
     }
 }
 
+void PluginEditor::chooseOneFile(const FileDialogs::Request& request, bool remember,
+                                 std::function<void(PluginEditor&, const juce::File&)> action)
+{
+    juce::Component::SafePointer<PluginEditor> editor(this);
+    fileDialogs->chooseFiles(request, [editor, remember, action](const juce::Array<juce::File>& files)
+    {
+        // nothing when the user cancelled or the window has closed meanwhile
+        if (editor == nullptr || files.isEmpty())
+            return;
+        if (remember)
+            editor->lastChosenFile = files.getFirst();
+        action(*editor, files.getFirst());
+    });
+}
+
 void PluginEditor::runFileCommand(int id)
 {
     const bool smallWindow = getWidth() < 600 || getHeight() < 450;
@@ -469,13 +484,8 @@ void PluginEditor::runFileCommand(int id)
             request.mode = FileDialogs::Mode::save;
             request.parent = this;
             request.startLocation = patternStart();
-            fileDialogs->chooseFiles(request, [editor, pointPatternListAt, failed](const juce::Array<juce::File>& files)
+            chooseOneFile(request, true, [pointPatternListAt, failed](PluginEditor& self, const juce::File& file)
             {
-                if (editor == nullptr || files.isEmpty())
-                    return;
-                auto& self = *editor;
-                const juce::File file = files.getFirst();
-                self.lastChosenFile = file;
                 if (!pathFits(file) || !self.processor.savePatternFile(self.synth->getCurrentPattern(), file.getFullPathName()))
                 {
                     failed("Could not save", file);
@@ -492,13 +502,8 @@ void PluginEditor::runFileCommand(int id)
             request.filters = "*.map";
             request.mode = load ? FileDialogs::Mode::openOne : FileDialogs::Mode::save;
             request.startLocation = patternFolder;
-            fileDialogs->chooseFiles(request, [editor, load, failed](const juce::Array<juce::File>& files)
+            chooseOneFile(request, true, [load, failed](PluginEditor& self, const juce::File& file)
             {
-                if (editor == nullptr || files.isEmpty())
-                    return;
-                auto& self = *editor;
-                const juce::File file = files.getFirst();
-                self.lastChosenFile = file;
                 const bool done = pathFits(file)
                                   && (load ? self.processor.readMidiMapFile(file.getFullPathName())
                                            : self.processor.writeMidiMapFile(file.getFullPathName()));
@@ -512,13 +517,8 @@ void PluginEditor::runFileCommand(int id)
             request.filters = "*.rbs;*.tb;*.ph;*.prm;*.pat;*.seq";
             request.mode = FileDialogs::Mode::openOne;
             request.startLocation = lastOrFolder();
-            fileDialogs->chooseFiles(request, [editor, failed](const juce::Array<juce::File>& files)
+            chooseOneFile(request, true, [failed](PluginEditor& self, const juce::File& file)
             {
-                if (editor == nullptr || files.isEmpty())
-                    return;
-                auto& self = *editor;
-                const juce::File file = files.getFirst();
-                self.lastChosenFile = file;
                 // the reader is chosen by the file's extension, never by a folder's name
                 const auto kind = patternimports::importKindForPath(file.getFullPathName().toStdString());
                 if (kind == patternimports::ImportKind::None || !pathFits(file) || !file.existsAsFile()
@@ -551,13 +551,8 @@ void PluginEditor::runFileCommand(int id)
             request.filters = "*.tun";
             request.mode = FileDialogs::Mode::openOne;
             request.startLocation = patternFolder;
-            fileDialogs->chooseFiles(request, [editor](const juce::Array<juce::File>& files)
+            chooseOneFile(request, true, [](PluginEditor& self, const juce::File& file)
             {
-                if (editor == nullptr || files.isEmpty())
-                    return;
-                auto& self = *editor;
-                const juce::File file = files.getFirst();
-                self.lastChosenFile = file;
                 if (pathFits(file) && self.processor.loadTuningFile(file.getFullPathName()))
                     self.processor.TuningMode = 1;
                 else
@@ -569,12 +564,8 @@ void PluginEditor::runFileCommand(int id)
             request.filters = "*.repatch";
             request.mode = FileDialogs::Mode::save;
             request.startLocation = lastOrFolder();
-            fileDialogs->chooseFiles(request, [editor, failed](const juce::Array<juce::File>& files)
+            chooseOneFile(request, false, [failed](PluginEditor& self, const juce::File& file)
             {
-                if (editor == nullptr || files.isEmpty())
-                    return;
-                auto& self = *editor;
-                const juce::File file = files.getFirst();
                 PatternHeaderValues values;
                 values.reset();
                 static const struct { const char* key; const char* parameter; } kValues[] = {
@@ -593,12 +584,9 @@ void PluginEditor::runFileCommand(int id)
             request.filters = "*.mid";
             request.mode = FileDialogs::Mode::save;
             request.startLocation = lastChosenFile != juce::File() ? lastChosenFile : documents;
-            fileDialogs->chooseFiles(request, [editor, failed](const juce::Array<juce::File>& files)
+            chooseOneFile(request, false, [failed](PluginEditor& self, const juce::File& chosen)
             {
-                if (editor == nullptr || files.isEmpty())
-                    return;
-                auto& self = *editor;
-                const juce::File file = files.getFirst().withFileExtension(".mid");
+                const juce::File file = chosen.withFileExtension(".mid");
                 if (!pathFits(file) || !self.synth->exportPatternMidiFile(file.getFullPathName().toRawUTF8()))
                     failed("Could not export", file);
             });
@@ -608,13 +596,7 @@ void PluginEditor::runFileCommand(int id)
             request.filters = "*.zel3skin;*.zel2skin;*.skn";
             request.mode = FileDialogs::Mode::openOne;
             request.startLocation = patternFolder.getParentDirectory();
-            fileDialogs->chooseFiles(request, [editor](const juce::Array<juce::File>& files)
-            {
-                if (editor == nullptr || files.isEmpty())
-                    return;
-                editor->lastChosenFile = files.getFirst();
-                editor->switchSkin(files.getFirst().getFileName());
-            });
+            chooseOneFile(request, true, [](PluginEditor& self, const juce::File& file) { self.switchSkin(file.getFileName()); });
             return;
         default:
             return;

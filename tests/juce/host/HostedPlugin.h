@@ -10,6 +10,29 @@
 #include <map>
 #include <memory>
 
+// A host transport at 120 BPM in 4/4 (two quarter notes per second), playing or stopped; the
+// test moves it on block by block.
+class HostTransport : public juce::AudioPlayHead
+{
+public:
+    explicit HostTransport(double sampleRate = 44100.0) : rate(sampleRate) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm(120.0);
+        info.setTimeSignature(TimeSignature { 4, 4 });
+        info.setTimeInSamples(samples);
+        info.setPpqPosition(static_cast<double>(samples) / rate * 2.0);
+        info.setIsPlaying(playing);
+        return info;
+    }
+
+    double rate;
+    juce::int64 samples = 0;
+    bool playing = false;
+};
+
 class HostedPlugin
 {
 public:

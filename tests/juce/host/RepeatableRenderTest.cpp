@@ -17,23 +17,10 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 512;
 
-// A host transport at 120 BPM: two quarter notes per second, advanced while it plays.
-class Transport : public juce::AudioPlayHead
+// The host's transport at the test's rate.
+struct Transport : HostTransport
 {
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm(120.0);
-        info.setTimeSignature(TimeSignature{4, 4});
-        info.setTimeInSamples(samples);
-        info.setPpqPosition(static_cast<double>(samples) / kRate * 2.0);
-        info.setIsPlaying(playing);
-        return info;
-    }
-
-    juce::int64 samples = 0;
-    bool playing = false;
+    Transport() : HostTransport(kRate) {}
 };
 
 class RepeatableRender : public testing::Test

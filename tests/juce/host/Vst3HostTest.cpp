@@ -34,25 +34,6 @@ protected:
     static HostedPlugin* plugin;
 };
 
-// A host transport: 120 BPM in 4/4, playing or stopped, advanced by the test per block.
-class HostTransport : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm(120.0);
-        info.setTimeSignature(TimeSignature{4, 4});
-        info.setTimeInSamples(samples);
-        info.setPpqPosition(samples / 44100.0 * 2.0);   // two quarter notes per second
-        info.setIsPlaying(playing);
-        return info;
-    }
-
-    juce::int64 samples = 0;
-    bool playing = false;
-};
-
 HostedPlugin* Vst3HostTest::plugin = nullptr;
 } // namespace
 
