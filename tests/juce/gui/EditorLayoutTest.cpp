@@ -257,3 +257,31 @@ TEST_F(EditorLayout, BlackWhereNoImageCovers)
     EXPECT_EQ(snapshot.getPixelAt(700, 20), juce::Colour(0xFF000000u));
     EXPECT_EQ(snapshot.getPixelAt(10, 270), juce::Colour(0xFF000000u));
 }
+
+TEST_F(EditorLayout, DefaultSkinShowsEveryKnobAtItsValue)
+{
+    // the first start installs the project's own skin; each knob's pixels change with its value
+    EditorRig rig(false, 1131, 414);
+    auto& editor = rig.open();
+    ASSERT_TRUE(testDataFolder().getChildFile("ZEL3-DevuvaZad-2/kb03d.png").existsAsFile());
+    for (const char* name : { "tuningKnob", "cutoffKnob", "resonanceKnob", "envmodKnob", "decayKnob", "accentKnob",
+                              "volumeKnob", "driveKnob", "distortionKnob", "highpassKnob", "patternKnob" })
+    {
+        SCOPED_TRACE(name);
+        auto* knob = editor.findPanelControl(name);
+        ASSERT_NE(knob, nullptr);
+        ASSERT_GT(knob->getWidth(), 20);
+        auto pixelsAt = [&](double value)
+        {
+            knob->setValue(value, juce::dontSendNotification);
+            return knob->createComponentSnapshot(knob->getLocalBounds(), true, 1.0f);
+        };
+        const auto low = pixelsAt(0.0);
+        const auto high = pixelsAt(1.0);
+        int differing = 0;
+        for (int y = 0; y < low.getHeight(); ++y)
+            for (int x = 0; x < low.getWidth(); ++x)
+                differing += low.getPixelAt(x, y) != high.getPixelAt(x, y) ? 1 : 0;
+        EXPECT_GT(differing, 20);
+    }
+}
