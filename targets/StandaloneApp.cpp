@@ -40,6 +40,10 @@ public:
 
     void initialise(const juce::String&) override
     {
+        // a quit request that comes while the window is being built is kept for the timer
+        std::signal(SIGTERM, onQuitSignal);
+        std::signal(SIGINT, onQuitSignal);
+
         juce::AudioDeviceManager::AudioDeviceSetup setup;
         setup.sampleRate = 44100.0;
         setup.bufferSize = 512;
@@ -53,9 +57,6 @@ public:
             appProperties.getUserSettings(), false, juce::String(), &setup, layouts,
             true /* open every MIDI input that appears */);
         mainWindow->setVisible(true);
-
-        std::signal(SIGTERM, onQuitSignal);
-        std::signal(SIGINT, onQuitSignal);
         startTimer(100);
     }
 
