@@ -191,7 +191,6 @@ private:
     void buildViews();
     void findParameterSliders();
     void attachParameters();
-    void runViewTicks(int view);
     juce::Image* loadImage(const juce::File& file);
     juce::Image* loadSkinImage(const juce::String& relativePath);
     juce::String dataFolderPath() const;
@@ -277,7 +276,6 @@ private:
     juce::String undoActionName;
     int undoPatternIndex = 0;
     juce::String snapshotPatternName;
-    juce::String patternNames[PluginProcessor::kPatternCount];
 
     // file lists
     juce::WildcardFileFilter patternFileFilter;
@@ -292,7 +290,6 @@ private:
 
     JuceFileDialogs juceFileDialogs;
     FileDialogs* fileDialogs = &juceFileDialogs;
-    juce::Component::SafePointer<PluginEditor> safeThis { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)
 };

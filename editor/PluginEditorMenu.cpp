@@ -207,7 +207,6 @@ void PluginEditor::takePreviewSnapshot()
         gPreviewSnapshotParameters[i] = processor.getParameterValue(kParameterIds[i]);
     const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
     snapshotPatternName = processor.PatternNames[current];
-    patternNames[current] = snapshotPatternName;
 }
 
 void PluginEditor::restorePreviewSnapshot()
@@ -230,7 +229,6 @@ void PluginEditor::restorePreviewSnapshot()
     // the previewed file named the pattern; the name goes back with its contents
     const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
     processor.PatternNames[current] = snapshotPatternName;
-    patternNames[current] = snapshotPatternName;
     processor.patternChanged = 1;
 }
 

@@ -24,15 +24,6 @@
 namespace
 {
 const char* const kVersionText = "ZEL3 3.3.2.6  PC 64-bit ";
-
-// The lowest controller mapped to target, -1 for none.
-int lowestController(const PluginProcessor& processor, int target)
-{
-    for (int cc = 0; cc < 128; ++cc)
-        if (processor.MidiCCMap[cc] == target)
-            return cc;
-    return -1;
-}
 }
 
 void PluginEditor::timerCallback()
@@ -186,7 +177,7 @@ void PluginEditor::timerCallback()
         const int parameter = control->getParameterIndex();
         if (parameter < 0)
             continue;
-        const int cc = lowestController(processor, parameter);
+        const int cc = processor.findCcForTarget(parameter);
         control->setText(cc >= 0 ? "#" + juce::String(cc) : juce::String("N/A"));
         if (control->showCaption != learning)
         {
@@ -227,7 +218,7 @@ void PluginEditor::timerCallback()
                 else if (target <= 20)
                 {
                     char controller[32];
-                    const int cc = lowestController(processor, target);
+                    const int cc = processor.findCcForTarget(target);
                     if (cc >= 0)
                         std::snprintf(controller, sizeof controller, "CC #%2d", cc);
                     else

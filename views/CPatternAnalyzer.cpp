@@ -1,5 +1,7 @@
 #include "CPatternAnalyzer.h"
 
+#include "ViewTypeface.h"
+
 #include "AnalysisBuffer.h"
 #include "Pattern.h"
 #include "PluginEditor.h"
@@ -29,11 +31,6 @@ const juce::Colour kStepLineColour(0x96FFFFFFu);
 const juce::Colour kMarkerColour(0xFFFF6400u);
 const juce::Colour kNoWaveColour(0xFADCE6FFu);
 
-// The font of the page's own texts.
-juce::Font pageFont(float height)
-{
-    return juce::Font("DejaVu Sans", height, juce::Font::plain);
-}
 
 float clamp01(float v)
 {
@@ -353,7 +350,7 @@ void CPatternAnalyzer::paint(juce::Graphics& g)
     else if (!hasWave())
     {
         g.setColour(kNoWaveColour);
-        g.setFont(pageFont(20.0f * scale));
+        g.setFont(viewFont(20.0f * scale));
         g.drawText("NO WAVE LOADED",
                    juce::Rectangle<float>(waveLeft(), 0.0f, waveWidth(), static_cast<float>(getHeight())),
                    juce::Justification::centred, false);
@@ -372,7 +369,7 @@ void CPatternAnalyzer::paintHelp(juce::Graphics& g)
 {
     const float s = scale;
     // the lines are narrowed where needed so that none wraps into the next text
-    juce::Font font = pageFont(14.0f * s);
+    juce::Font font = viewFont(14.0f * s);
     float widest = 0.0f;
     for (const char* text : kHelpTexts)
         for (const auto& line : juce::StringArray::fromLines(text))
@@ -458,7 +455,7 @@ void CPatternAnalyzer::paintWave(juce::Graphics& g)
     }
 
     // markers with their handles: the left one's handle right of its line, the right one's left
-    g.setFont(pageFont(8.0f));
+    g.setFont(viewFont(8.0f));
     const struct
     {
         int x;

@@ -1,5 +1,7 @@
 #include "CPatternGridView.h"
 
+#include "ViewTypeface.h"
+
 #include "Pattern.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
@@ -176,11 +178,6 @@ bool CPatternGridView::containsScaled(const juce::Rectangle<float>& area, int ux
 void CPatternGridView::repaintArea(const juce::Rectangle<float>& pixels)
 {
     repaint(pixels.getSmallestIntegerContainer());
-}
-
-juce::Font CPatternGridView::viewFont(float height) const
-{
-    return juce::Font(juce::String("DejaVu Sans"), height, juce::Font::plain);
 }
 
 // ---------------------------------------------------------------- mouse

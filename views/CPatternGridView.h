@@ -101,7 +101,6 @@ private:
     // left <= x' * s < right and top <= y' * s < bottom.
     bool containsScaled(const juce::Rectangle<float>& area, int ux, int uy) const;
     void repaintArea(const juce::Rectangle<float>& pixels);
-    juce::Font viewFont(float height) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CPatternGridView)
 };

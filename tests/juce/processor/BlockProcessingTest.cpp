@@ -521,6 +521,8 @@ TEST(RealTime, ProcessBlockAllocatesNothing)
         p.processBlock(rig.buffer, rig.midi);
         if (b == 1500)
             rig.playHead.playing = false;
+        if (b == 1600)
+            rig.playHead.playing = true;   // a transport start restarts the voice
     }
     EXPECT_EQ(scope.allocations(), 0u);
 }
