@@ -3,17 +3,19 @@
 #include <cstdlib>
 #include <new>
 
-// Global replacements of operator new / delete that count each allocation.
-// They sit in the same file as allocation_counter::count(), so every test
-// program that asks for the count also links these replacements.
+// Global replacements of operator new / delete that count each allocation on the
+// thread that makes it. They sit in the same file as the count's accessor, so every
+// test program that asks for the count also links these replacements.
 
 namespace
 {
-std::atomic<std::size_t> gAllocations{0};
+// A plain thread-local integer: zero-initialised static TLS, so reading or bumping it
+// never allocates (which would recurse into operator new).
+thread_local std::size_t tAllocations = 0;
 
 void* allocate(std::size_t size)
 {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++tAllocations;
     if (size == 0)
         size = 1;
     for (;;)
@@ -29,7 +31,7 @@ void* allocate(std::size_t size)
 
 void* allocateAligned(std::size_t size, std::align_val_t alignment)
 {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    ++tAllocations;
     std::size_t align = static_cast<std::size_t>(alignment);
     if (align < sizeof(void*))
         align = sizeof(void*);
@@ -42,9 +44,9 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment)
 }
 } // namespace
 
-std::size_t allocation_counter::count()
+std::size_t allocation_counter::countOnThisThread()
 {
-    return gAllocations.load(std::memory_order_relaxed);
+    return tAllocations;
 }
 
 void* operator new(std::size_t size) { return allocate(size); }
