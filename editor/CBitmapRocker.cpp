@@ -5,6 +5,9 @@
 CBitmapRocker::CBitmapRocker(juce::Image* image_)
     : CBitmapSlider(image_, 3)
 {
+    // A wheel notch is no press: it would move the value away from the rocker's position.
+    setScrollWheelEnabled(false);
+
     // The slider value starts at the rest position like the rocker itself, so that a first
     // press on either half is a change its slider listeners hear.
     setValue(1.0, juce::dontSendNotification);

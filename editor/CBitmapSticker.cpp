@@ -3,6 +3,8 @@
 CBitmapSticker::CBitmapSticker(juce::Image* image_, int frames_)
     : CBitmapSlider(image_, frames_)
 {
+    // The sticker takes no input, the wheel included.
+    setScrollWheelEnabled(false);
 }
 
 juce::Rectangle<int> CBitmapSticker::stickerArea() const noexcept

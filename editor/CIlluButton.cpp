@@ -3,6 +3,9 @@
 CIlluButton::CIlluButton(juce::Image* image_, int frames_)
     : CBitmapSlider(image_, frames_)
 {
+    // A wheel notch is no press: it would leave the button held at 1 and swallow the next
+    // real click.
+    setScrollWheelEnabled(false);
 }
 
 void CIlluButton::setIlluminated(bool lit)

@@ -2,6 +2,7 @@
 // panel commands, tempo, the option menu, and the touched parameter's text on the status line.
 #include "PluginEditor.h"
 
+#include "CBitmapButton.h"
 #include "PanelCommand.h"
 #include "Synth303.h"
 #include "ZEL2Display.h"
@@ -195,7 +196,13 @@ void PluginEditor::sliderValueChanged(juce::Slider* slider)
     else if (name == "optionmenu" || name == "patternmenu" || name == "Menu")
     {
         if (value == 1.0)
+        {
+            // A toggle (the invisible corner) goes back to 0 at once, so that the next click
+            // is a 1 again and opens the menu again.
+            if (dynamic_cast<CBitmapButton*>(slider) != nullptr)
+                slider->setValue(0.0, juce::dontSendNotification);
             showOptionMenu();
+        }
     }
     else if (const int note = numberedName(name, "notebutton"); note > 0)
     {

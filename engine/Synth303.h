@@ -135,6 +135,12 @@ public:
     int isRunning() const { return running; }
     void noteOn(int note, int velocity);
     void legatoNote(int note, int velocity);
+    // A note that only sounds (the keypad's preview): noteOn, or legatoNote while a note is
+    // held, without the step recording, whatever stepRecord says.
+    void soundNote(int note, int velocity);
+    // The step recording of noteOn on its own: the note written at the edit cursor (mod the
+    // length), then both cursors one step on.
+    void recordNote(int note, int velocity);
     void setEditCursor(int step);
     void setTuningTable(const double frequencies[128]);
     void setTempo(double tempo);
@@ -385,6 +391,10 @@ private:
     void clearMidiOutVelocities();
     // Pitch of a played note (noteOn / legatoNote step 3).
     void setPlayedNotePitch(int note);
+    // noteOn without the hand-over and the recording: the note starts with its own attack.
+    void startPlayedNote(int note, int velocity);
+    // legatoNote without the recording and the last-note update: the pitch glides there.
+    void glidePlayedNote(int note, int velocity);
     // Writes a played note into the current pattern at the edit cursor.
     void recordPlayedNote(int note, int velocity, bool clearSlide);
     void advanceRecordCursors();

@@ -221,6 +221,50 @@ void Synth303::noteOn(int note, int velocity)
         legatoNote(note, velocity);
         return;
     }
+    startPlayedNote(note, velocity);
+    if (stepRecord != 0)
+        recordNote(note, velocity);
+}
+
+void Synth303::legatoNote(int note, int velocity)
+{
+    glidePlayedNote(note, velocity);
+    if (stepRecord != 0 && note != lastNote)
+    {
+        Pattern& pattern = getCurrentPattern();
+        const int length = pattern.getPlayLength();
+        const int written = wrapIndex(editCursor, length);
+        recordPlayedNote(note, velocity, false);
+        const int previous = written == 0 ? length - 1 : written - 1;
+        pattern.steps[previous].flags |= kStepSlide;
+        pattern.steps[written].flags =
+            static_cast<uint8_t>((pattern.steps[written].flags & ~kStepSlide) | kStepGate);
+        advanceRecordCursors();
+    }
+    lastNote = note;
+    lastVelocity = velocity;
+}
+
+void Synth303::soundNote(int note, int velocity)
+{
+    if (noteHeld != 0)
+    {
+        glidePlayedNote(note, velocity);
+        lastNote = note;
+        lastVelocity = velocity;
+        return;
+    }
+    startPlayedNote(note, velocity);
+}
+
+void Synth303::recordNote(int note, int velocity)
+{
+    recordPlayedNote(note, velocity, true);
+    advanceRecordCursors();
+}
+
+void Synth303::startPlayedNote(int note, int velocity)
+{
     lastNote = note;
     lastVelocity = velocity;
     noteHeld = 1;
@@ -239,14 +283,9 @@ void Synth303::noteOn(int note, int velocity)
         if (vcoPhaseReset != 0)
             vcoPhase = 0.0f;
     }
-    if (stepRecord != 0)
-    {
-        recordPlayedNote(note, velocity, true);
-        advanceRecordCursors();
-    }
 }
 
-void Synth303::legatoNote(int note, int velocity)
+void Synth303::glidePlayedNote(int note, int velocity)
 {
     setPlayedNotePitch(note);
     if (velocity > 0)
@@ -256,20 +295,6 @@ void Synth303::legatoNote(int note, int velocity)
         stepAccent = accentCarried;
     }
     slideIn = 1;
-    if (stepRecord != 0 && note != lastNote)
-    {
-        Pattern& pattern = getCurrentPattern();
-        const int length = pattern.getPlayLength();
-        const int written = wrapIndex(editCursor, length);
-        recordPlayedNote(note, velocity, false);
-        const int previous = written == 0 ? length - 1 : written - 1;
-        pattern.steps[previous].flags |= kStepSlide;
-        pattern.steps[written].flags =
-            static_cast<uint8_t>((pattern.steps[written].flags & ~kStepSlide) | kStepGate);
-        advanceRecordCursors();
-    }
-    lastNote = note;
-    lastVelocity = velocity;
 }
 
 void Synth303::setEditCursor(int step)

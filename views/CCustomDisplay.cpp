@@ -348,7 +348,7 @@ void CCustomDisplay::mouseUp(const juce::MouseEvent&)
 
 // ----------------------------------------------------------------------------- actions
 
-void CCustomDisplay::startPreview(const Pattern& pattern, int step)
+int CCustomDisplay::noteOfStep(const Pattern& pattern, int step)
 {
     const PatternStep& s = pattern.steps[juce::jlimit(0, Pattern::kMaxSteps - 1, step)];
     int note = s.pitch + 36;
@@ -357,20 +357,42 @@ void CCustomDisplay::startPreview(const Pattern& pattern, int step)
     if ((s.flags & kStepDown) != 0)
         note -= 12;
     // imported or transposed pitches can lie outside the MIDI range
-    note = juce::jlimit(0, 127, note);
-    sequencer->noteOn(note, kPreviewVelocity);
+    return juce::jlimit(0, 127, note);
+}
+
+void CCustomDisplay::startPreview(int note)
+{
+    // the preview only sounds: a step-recorded key has been written already
+    sequencer->soundNote(note, kPreviewVelocity);
     previewNote = note;
 }
 
 void CCustomDisplay::pressNoteKey(int code, bool advance)
 {
+    Pattern& pattern = sequencer->getCurrentPattern();
+    if (sequencer->stepRecord != 0)
+    {
+        // Step recording: one key writes one step and moves on one step, with auto-advance
+        // on or off (Shift adds no second move). The key's command picks the note for the
+        // step under the cursor; the note is then recorded there like a played one.
+        const int length = pattern.getPlayLength();
+        const int step = ((sequencer->editCursor % length) + length) % length;
+        sequencer->editCursor = step;
+        sequencer->handlePanelCommand(code);
+        const int note = noteOfStep(pattern, step);
+        sequencer->editCursor = step;
+        sequencer->recordNote(note, kPreviewVelocity);
+        if (sequencer->running == 0)
+            startPreview(note);
+        return;
+    }
+
     const int remembered = sequencer->editCursor;
     sequencer->handlePanelCommand(code);
-    Pattern& pattern = sequencer->getCurrentPattern();
     if (advance)
         sequencer->editCursor = juce::jlimit(0, pattern.getPlayLength() - 1, sequencer->editCursor + 1);
     if (sequencer->running == 0)
-        startPreview(pattern, sequencer->autoAdvance != 0 ? remembered : sequencer->editCursor);
+        startPreview(noteOfStep(pattern, sequencer->autoAdvance != 0 ? remembered : sequencer->editCursor));
 }
 
 void CCustomDisplay::pressNext()

@@ -83,7 +83,9 @@ private:
     void runRowAction(int row, bool shift, bool rightButton);
     void pressNoteKey(int code, bool advance);
     void pressNext();
-    void startPreview(const Pattern& pattern, int step);
+    // The MIDI note of a step: pitch + 36, an octave up or down by its flags, in 0..127.
+    static int noteOfStep(const Pattern& pattern, int step);
+    void startPreview(int note);
     void repaintRowOutline(int row);
 
     enum class DropResult { loaded, unreadable, unknownType };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -276,4 +277,58 @@ TEST(NoteInput, RecordingCursorMovesOnFromWhereItWas)
         EXPECT_EQ(voice->editCursor, c.cursorAfter);
         EXPECT_EQ(voice->recordCursor, 1);
     }
+}
+
+// The keypad's two halves of a recorded key: a note that only sounds, and the recording on its
+// own.
+TEST(NoteInput, SoundNoteNeverRecords)
+{
+    auto voice = std::make_unique<Synth303>();
+    voice->stepRecord = 1;
+    voice->editCursor = 2;
+    voice->recordCursor = 2;
+    Pattern& p = voice->patternBank[0];
+    Pattern before;
+    before.copyFrom(p);
+
+    voice->soundNote(45, 90);   // a new note: gate, trigger, its pitch (110 Hz)
+    EXPECT_EQ(voice->noteHeld, 1);
+    EXPECT_EQ(voice->gateOn, 1);
+    EXPECT_EQ(voice->trigger, 1);
+    EXPECT_EQ(voice->lastNote, 45);
+    EXPECT_NEAR(voice->noteHz, 110.0f, 1e-3f);
+
+    voice->trigger = 0;
+    voice->soundNote(57, 120);   // held: a glide to 220 Hz with the accent, no new trigger
+    EXPECT_EQ(voice->trigger, 0);
+    EXPECT_EQ(voice->slideIn, 1);
+    EXPECT_EQ(voice->stepAccent, 1);
+    EXPECT_EQ(voice->lastNote, 57);
+    EXPECT_EQ(voice->lastVelocity, 120);
+    EXPECT_NEAR(voice->noteHz, 220.0f, 1e-3f);
+
+    EXPECT_EQ(std::memcmp(&p, &before, sizeof(Pattern)), 0);
+    EXPECT_EQ(voice->editCursor, 2);
+    EXPECT_EQ(voice->recordCursor, 2);
+}
+
+TEST(NoteInput, RecordNoteWritesOneStepAndLeavesTheVoiceAlone)
+{
+    auto voice = std::make_unique<Synth303>();
+    voice->stepRecord = 0;   // the recording itself does not ask
+    Pattern& p = voice->patternBank[0];
+    p.setLength(4);
+    p.steps[3].flags = kStepSlide | kStepAccent | kStepTie;
+    voice->editCursor = 3;
+    voice->recordCursor = 1;
+
+    voice->recordNote(29, 90);   // 29 - 36 = -7 -> pitch 5 with kStepDown; slide and accent go
+    EXPECT_EQ(p.steps[3].pitch, 5);
+    EXPECT_EQ(p.steps[3].flags, kStepGate | kStepDown | kStepTie);
+    EXPECT_EQ(voice->editCursor, 0);   // past the last step: back to 0
+    EXPECT_EQ(voice->recordCursor, 2);
+    EXPECT_EQ(voice->noteHeld, 0);
+    EXPECT_EQ(voice->gateOn, 0);
+    EXPECT_EQ(voice->trigger, 0);
+    EXPECT_EQ(voice->lastNote, 0);
 }

@@ -558,6 +558,138 @@ TEST(ClassicPanelPreview, OctaveFlagsAndTheMidiRange)
     }
 }
 
+// ---- step recording from the keys: one key writes one step and moves on one step. The key's
+// command picks the step's pitch; the note (pitch + 36, octave flags) is then recorded there by
+// the recording rule: gate on, slide off, accent only above velocity 100 (the preview's is 100).
+namespace
+{
+struct StepRecordCase
+{
+    const char* name;
+    float ux, uy;                     // the key, in panel units
+    Mods mods;
+    int autoAdvance;
+    int running;
+    int cursor;
+    std::function<void(Harness&)> setup;
+    int written;                      // the one step that changes
+    int pitch;
+    uint8_t flags;
+    int cursorAfter;
+    int previewNote;                  // -1: none sounds
+};
+
+constexpr float kKeyC[2] = { 148.5f, 97.0f };
+constexpr float kKeyD[2] = { 183.5f, 97.0f };
+
+const StepRecordCase kStepRecordCases[] = {
+    // D on step 0 (pitch 0): pitch 2, note 38
+    { "auto-advance on", kKeyD[0], kKeyD[1], kPlain, 1, 0, 0, noSetup, 0, 2, kStepGate, 1, 38 },
+    { "auto-advance off", kKeyD[0], kKeyD[1], kPlain, 0, 0, 0, noSetup, 0, 2, kStepGate, 1, 38 },
+    // without auto-advance the same note name still walks up: step 2 holds D, so D gives 14
+    { "auto-advance off walks the octave", kKeyD[0], kKeyD[1], kPlain, 0, 0, 2, noSetup, 2, 14, kStepGate, 3, 50 },
+    { "Shift moves on once", kKeyD[0], kKeyD[1], kShift, 1, 0, 0, noSetup, 0, 2, kStepGate, 1, 38 },
+    { "right button, auto-advance off, moves on once", kKeyD[0], kKeyD[1], kRight, 0, 0, 0, noSetup, 0, 2,
+      kStepGate, 1, 38 },
+    { "the last step wraps to the first", kKeyD[0], kKeyD[1], kPlain, 1, 0, 15, noSetup, 15, 2, kStepGate, 0, 38 },
+    // a running sequencer records the key as well, but no preview sounds
+    { "running", kKeyD[0], kKeyD[1], kPlain, 0, 1, 4, noSetup, 4, 2, kStepGate, 5, -1 },
+    // C on a step with up, accent and slide: pitch 0 up = note 48, recorded as pitch 12
+    // without the up flag; accent and slide go
+    { "flags are those of a recorded note", kKeyC[0], kKeyC[1], kPlain, 1, 0, 0,
+      [](Harness& h) { h.pattern().steps[0].flags = kStepUp | kStepAccent | kStepSlide; }, 0, 12, kStepGate, 1,
+      48 },
+    // a cursor beyond a shortened pattern writes at cursor mod length: 20 mod 16 = 4
+    { "a cursor beyond the length", kKeyD[0], kKeyD[1], kPlain, 0, 0, 20, noSetup, 4, 2, kStepGate, 5, 38 },
+};
+} // namespace
+
+TEST(ClassicPanelStepRecord, OneKeyWritesOneStepAndMovesOne)
+{
+    for (const auto& c : kStepRecordCases)
+    {
+        SCOPED_TRACE(c.name);
+        Harness h(1.0f);
+        h.synth.stepRecord = 1;
+        h.synth.autoAdvance = c.autoAdvance;
+        h.synth.running = c.running;
+        h.synth.editCursor = c.cursor;
+        h.synth.lastNote = 7;
+        c.setup(h);
+        Pattern before;
+        before.copyFrom(h.pattern());
+
+        h.press(c.ux, c.uy, c.mods);
+        for (int k = 0; k < Pattern::kMaxSteps; ++k)
+        {
+            if (k == c.written)
+                continue;
+            EXPECT_EQ(pitchOf(h, k), before.steps[k].pitch) << "step " << k;
+            EXPECT_EQ(flagsOf(h, k), before.steps[k].flags) << "step " << k;
+        }
+        EXPECT_EQ(pitchOf(h, c.written), c.pitch);
+        EXPECT_EQ(flagsOf(h, c.written), c.flags);
+        EXPECT_EQ(h.synth.editCursor, c.cursorAfter);
+        EXPECT_EQ(h.synth.stepRecord, 1);
+        EXPECT_EQ(h.synth.autoAdvance, c.autoAdvance);
+        EXPECT_EQ(h.view->previewNote, c.previewNote);
+        if (c.previewNote >= 0)
+        {
+            EXPECT_EQ(h.synth.noteHeld, 1);
+            EXPECT_EQ(h.synth.gateOn, 1);
+            EXPECT_EQ(h.synth.lastNote, c.previewNote);
+        }
+        else
+        {
+            EXPECT_EQ(h.synth.noteHeld, 0);
+            EXPECT_EQ(h.synth.lastNote, 7);
+        }
+        h.release();
+        EXPECT_EQ(h.synth.noteHeld, 0);
+    }
+}
+
+// As a musician would: step record on from its key, auto-advance set by its key or not, then
+// D, E, F and D again: steps 01 to 04 hold the four notes and the cursor stands on step 05.
+TEST(ClassicPanelStepRecord, KeysInARowFillStepsInARow)
+{
+    for (bool autoAdvance : { true, false })
+    {
+        SCOPED_TRACE(autoAdvance ? "auto-advance on" : "auto-advance off");
+        Harness h(1.0f);
+        h.synth.editCursor = 9;
+        h.click(590.0f, 21.5f);   // step record: on, cursor to step 0
+        ASSERT_EQ(h.synth.stepRecord, 1);
+        ASSERT_EQ(h.synth.editCursor, 0);
+        if (autoAdvance)
+            h.click(107.0f, 107.5f);
+        ASSERT_EQ(h.synth.autoAdvance, autoAdvance ? 1 : 0);
+
+        // D on pitch 0 -> 2; E on pitch 1 -> 4; F on pitch 2 -> 5; D on pitch 3 -> 2
+        const struct
+        {
+            float ux, uy;
+            int pitch, note;
+        } keys[] = { { 183.5f, 97.0f, 2, 38 }, { 218.5f, 97.0f, 4, 40 }, { 253.5f, 97.0f, 5, 41 },
+                     { 183.5f, 97.0f, 2, 38 } };
+        for (int i = 0; i < 4; ++i)
+        {
+            h.press(keys[i].ux, keys[i].uy);
+            EXPECT_EQ(h.synth.editCursor, i + 1) << "key " << i;
+            EXPECT_EQ(h.synth.lastNote, keys[i].note) << "key " << i;
+            EXPECT_EQ(h.synth.gateOn, 1) << "key " << i;
+            h.release();
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(pitchOf(h, i), keys[i].pitch) << "step " << i;
+            EXPECT_EQ(flagsOf(h, i), kStepGate) << "step " << i;
+        }
+        EXPECT_EQ(pitchOf(h, 4), 4);
+        EXPECT_EQ(flagsOf(h, 4), 0);
+    }
+}
+
 // ---- hover: the outline of the row a press would act on brightens by 40 x the hover level
 TEST(ClassicPanelHover, RowUnderThePointerBrightensAndFades)
 {

@@ -140,6 +140,27 @@ inline juce::MouseEvent mouseAt(juce::Component& c, float x, float y, juce::Modi
                             { x, y }, now, clicks, dragged);
 }
 
+// One notch of the mouse wheel over the middle of a control, as the framework hands it on under
+// X11 (50/256 per notch, up positive), with no button held. Every notch gets an event time of its
+// own: a slider takes a second wheel event of the same time for a duplicate and ignores it.
+inline void wheelNotch(juce::Component& c, bool up = true)
+{
+    static juce::int64 notches = 0;
+    const juce::Time when(1000000 + 100 * ++notches);
+    const juce::Point<float> middle(c.getWidth() * 0.5f, c.getHeight() * 0.5f);
+    const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), middle, juce::ModifierKeys(),
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &c, &c, when, middle, when, 0, false);
+    juce::MouseWheelDetails wheel;
+    wheel.deltaX = 0.0f;
+    wheel.deltaY = (up ? 50.0f : -50.0f) / 256.0f;
+    wheel.isReversed = false;
+    wheel.isSmooth = false;
+    wheel.isInertial = false;
+    c.mouseWheelMove(e, wheel);
+}
+
 inline const juce::ModifierKeys leftButton { juce::ModifierKeys::leftButtonModifier };
 inline const juce::ModifierKeys rightButton { juce::ModifierKeys::rightButtonModifier };
 inline const juce::ModifierKeys shiftLeft { juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier };

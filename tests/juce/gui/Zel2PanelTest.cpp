@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace editortest;
 
 namespace
@@ -220,4 +222,57 @@ TEST_F(Zel2Panel, ButtonsReachTheVoice)
     rocker->mouseUp(mouseAt(*rocker, 2.0f, 1.0f, leftButton));
     deliver();
     EXPECT_EQ(voice().currentPattern, 11);
+}
+
+// A wheel notch is no press: over the skin's buttons, lamp buttons, toggles and rockers it
+// changes neither the control's value nor the voice, so the next real click is a change the
+// dispatch hears. Knobs keep the wheel.
+TEST_F(Zel2Panel, WheelOverButtonsAndRockersChangesNothing)
+{
+    tick();
+    voice().editCursor = 0;
+    voice().autoAdvance = 0;
+    voice().running = 0;
+    voice().bpm = 120.0;
+    voice().currentPattern = 10;
+    rig->processor->SyncMode = 0;
+    tick();
+    Pattern before;
+    before.copyFrom(pattern());
+
+    // the note key D, a lamp note key, run/stop, a toggle, the three rockers
+    const char* const ids[] = { "button3", "notebutton3", "runstop", "b_runstop", "syncSwitch",
+                                "temporocker", "patternrocker", "stepsrocker" };
+    for (const char* id : ids)
+    {
+        SCOPED_TRACE(id);
+        auto* control = child<CBitmapSlider>(id);
+        ASSERT_NE(control, nullptr);
+        const double value = control->getValue();
+        for (bool up : { true, true, false, false, false })
+            wheelNotch(*control, up);
+        deliver();
+        EXPECT_EQ(control->getValue(), value);
+    }
+    EXPECT_EQ(std::memcmp(&pattern(), &before, sizeof(Pattern)), 0);
+    EXPECT_EQ(voice().editCursor, 0);
+    EXPECT_EQ(voice().running, 0);
+    EXPECT_EQ(voice().bpm, 120.0);
+    EXPECT_EQ(voice().currentPattern, 10);
+    EXPECT_EQ(rig->processor->SyncMode, 0);
+
+    // the next real click on the note key enters its note
+    auto* key = child<CIlluButton>("button3");
+    key->mouseDown(mouseAt(*key, 2.0f, 2.0f, leftButton));
+    deliver();
+    key->mouseUp(mouseAt(*key, 2.0f, 2.0f, leftButton));
+    deliver();
+    EXPECT_EQ(pattern().steps[0].pitch, 2);
+
+    // the tempo knob still turns with the wheel, and the tempo follows it
+    auto* tempo = child<CBitmapSlider>("tempoKnob");
+    ASSERT_EQ(tempo->getValue(), 120.0);
+    wheelNotch(*tempo, true);
+    EXPECT_GT(tempo->getValue(), 120.0);
+    EXPECT_EQ(voice().bpm, tempo->getValue());
 }

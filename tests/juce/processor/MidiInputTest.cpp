@@ -270,6 +270,38 @@ TEST_F(MidiInput, HoldSwitchesStepRecordingAndKeysPlay)
     EXPECT_EQ(p.midiActivity, 0);
 }
 
+// The hold records one step per key and moves on one step, whether the keypad's auto-advance is
+// on or off: the keys play through the voice, not through the note-key commands.
+TEST_F(MidiInput, HoldRecordsOneStepPerKeyWhateverAutoAdvance)
+{
+    for (int autoAdvance : { 0, 1 })
+    {
+        SCOPED_TRACE(autoAdvance);
+        Pattern& pattern = current();
+        pattern.setLength(16);
+        for (int i = 0; i < 4; ++i)
+        {
+            pattern.steps[i].pitch = 9;
+            pattern.steps[i].flags = 0;
+        }
+        v.autoAdvance = autoAdvance;
+        send(controller(64, 127));
+        send(noteOn(38, 100));   // pitch 2
+        send(noteOff(38));
+        send(noteOn(40, 100));   // pitch 4
+        send(noteOff(40));
+        EXPECT_EQ(pattern.steps[0].pitch, 2);
+        EXPECT_EQ(pattern.steps[0].flags, kStepGate);
+        EXPECT_EQ(pattern.steps[1].pitch, 4);
+        EXPECT_EQ(pattern.steps[1].flags, kStepGate);
+        EXPECT_EQ(pattern.steps[2].pitch, 9);
+        EXPECT_EQ(pattern.steps[2].flags, 0);
+        EXPECT_EQ(v.editCursor, 2);
+        EXPECT_EQ(v.noteHeld, 0);
+        send(controller(64, 0));
+    }
+}
+
 // ---------------------------------------------------------------- controllers
 
 TEST_F(MidiInput, AllNotesOffAndAllSoundOffStopOnAnyChannel)
