@@ -18,6 +18,7 @@
 #include "CSplashView.h"
 #include "CWaveformDisplay.h"
 #include "DefaultSkinInstaller.h"
+#include "PanelLayerScaler.h"
 #include "ParameterIds.h"
 #include "SkinImageReader.h"
 #include "PreferencesComponent.h"
@@ -125,10 +126,8 @@ PluginEditor::PluginEditor(PluginProcessor& p)
                                       ? loadImage(juce::File(gBackgroundFileName))
                                       : loadSkinImage(gBackgroundFileName);
         backgroundImage = *background;
-        backgroundWorking = backgroundImage;
         juce::Image* overlay = loadImage(juce::File(gSkinFolder + "overlay.png"));
         overlayImage = *overlay;
-        overlayWorking = overlayImage;
     }
 
     // 9, 10. the built-in panel
@@ -481,31 +480,14 @@ void PluginEditor::resized()
     const int h = getHeight();
     const float d = static_cast<float>(w) / kReferenceWidth;
 
-    // the images are prepared at twice the window size, so that paint only scales them down
-    auto rescaled = [](const juce::Image& source, int width, int height)
-    {
-        if (!source.isValid() || width <= 0 || height <= 0)
-            return juce::Image();
-        return source.rescaled(width, height, juce::Graphics::highResamplingQuality);
-    };
-    backgroundWorking = rescaled(backgroundImage, static_cast<int>(2.0f * static_cast<float>(w)),
-                                 static_cast<int>(2.0f * static_cast<float>(h)));
-    overlayWorking = rescaled(overlayImage, static_cast<int>(2.0f * static_cast<float>(w)),
-                              static_cast<int>(2.0f * static_cast<float>(h)));
-
-    // On a display of ordinary density the two layers are drawn once more at the window's own
-    // size, so that a paint is a plain copy instead of a scaled draw of both large images.
+    // The two skin layers are drawn once per size into one picture that paint only copies.
+    // Built here at the window's size (from the layers as if resampled to twice the window size
+    // and halved), or at twice the size when the window was last painted on a display of higher
+    // density.
     windowComposite = {};
-    if (w > 0 && h > 0 && (backgroundWorking.isValid() || overlayWorking.isValid()))
-    {
-        windowComposite = juce::Image(juce::Image::RGB, w, h, true);
-        juce::Graphics g(windowComposite);
-        g.fillAll(juce::Colour(0xFF000000u));
-        g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
-        for (const auto* layer : { &backgroundWorking, &overlayWorking })
-            if (layer->isValid())
-                g.drawImage(*layer, 0, 0, w, h, 0, 0, layer->getWidth(), layer->getHeight());
-    }
+    denseComposite = {};
+    if (kSkinZel3)
+        (denseDisplay ? denseComposite : windowComposite) = composeLayers(denseDisplay);
 
     auto scaledRect = [d](float x, float y, float width, float height)
     {
@@ -584,6 +566,16 @@ void PluginEditor::resized()
     repaint();
 }
 
+juce::Image PluginEditor::composeLayers(bool dense) const
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    // twice the window's size, resampled straight from the layers, for a display of higher
+    // density; the window's own size for an ordinary one
+    return dense ? PanelLayerScaler::compose(backgroundImage, overlayImage, 2 * w, 2 * h, 1)
+                 : PanelLayerScaler::compose(backgroundImage, overlayImage, w, h, 2);
+}
+
 void PluginEditor::paint(juce::Graphics& g)
 {
     // black wherever no background covers the window
@@ -592,17 +584,17 @@ void PluginEditor::paint(juce::Graphics& g)
         return;
     const int w = getWidth();
     const int h = getHeight();
-    const float density = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (density <= 1.0f && windowComposite.isValid() && windowComposite.getWidth() == w
-        && windowComposite.getHeight() == h)
-    {
-        g.drawImageAt(windowComposite, 0, 0);
+    denseDisplay = g.getInternalContext().getPhysicalPixelScaleFactor() > 1.0f;
+    juce::Image& layers = denseDisplay ? denseComposite : windowComposite;
+    const int factor = denseDisplay ? 2 : 1;
+    if (!layers.isValid() || layers.getWidth() != factor * w || layers.getHeight() != factor * h)
+        layers = composeLayers(denseDisplay);
+    if (!layers.isValid())
         return;
-    }
-    if (backgroundWorking.isValid())
-        g.drawImage(backgroundWorking, 0, 0, w, h, 0, 0, backgroundWorking.getWidth(), backgroundWorking.getHeight());
-    if (overlayWorking.isValid())
-        g.drawImage(overlayWorking, 0, 0, w, h, 0, 0, overlayWorking.getWidth(), overlayWorking.getHeight());
+    if (denseDisplay)
+        g.drawImage(layers, 0, 0, w, h, 0, 0, layers.getWidth(), layers.getHeight());
+    else
+        g.drawImageAt(layers, 0, 0);
 }
 
 void PluginEditor::mouseDown(const juce::MouseEvent& e)

@@ -164,7 +164,6 @@ public:
     juce::ComponentBoundsConstrainer& getConstrainer() { return constrainer; }
     juce::DirectoryContentsList& getPatternList() { return patternList; }
     juce::DirectoryContentsList& getSkinList() { return skinList; }
-    const juce::Image& getBackgroundWorkingCopy() const { return backgroundWorking; }
 
     // ---- status state (the timer's; the pitch roll and the status display end messages early)
     int InfoTextMode = kInfoStartup;
@@ -191,6 +190,7 @@ private:
     void buildViews();
     void findParameterSliders();
     void attachParameters();
+    juce::Image composeLayers(bool dense) const;
     juce::Image* loadImage(const juce::File& file);
     juce::Image* loadSkinImage(const juce::String& relativePath);
     juce::String dataFolderPath() const;
@@ -216,8 +216,10 @@ private:
     int unlitColour[4] = { 140, 140, 140, 255 };
 
     // images
-    juce::Image backgroundImage, backgroundWorking, overlayImage, overlayWorking;
+    juce::Image backgroundImage, overlayImage;
     juce::Image windowComposite;   // both layers at the window's size, for ordinary displays
+    juce::Image denseComposite;    // both layers at twice the window's size, for denser ones
+    bool denseDisplay = false;     // the last paint went to a display of higher density
     juce::OwnedArray<juce::Image> images;
 
     // controls

@@ -1,6 +1,8 @@
-// The plug-in window's message-thread work on the default skin: a full paint and a layout pass
-// at 1131 x 414 and 1508 x 552, and one timer tick while the sequencer plays with the classic
-// view shown. The data folder is a temporary one, where the first start installs the skin.
+// The plug-in window's message-thread work on the default skin: a full paint at 1131 x 414 and
+// 1508 x 552, a layout pass at the option menu's three sizes, the smallest size and a few odd
+// ones between (a corner drag passes through any of them), and one timer tick while the
+// sequencer plays with the classic view shown. The data folder is a temporary one, where the
+// first start installs the skin.
 #include "CCustomDisplay.h"
 #include "DataFolderLocator.h"
 #include "PluginEditor.h"
@@ -97,5 +99,13 @@ static void editorTimerTickWhilePlaying(benchmark::State& state)
 }
 
 BENCHMARK(editorPaint)->Args({ 1131, 414 })->Args({ 1508, 552 })->Unit(benchmark::kMillisecond);
-BENCHMARK(editorResized)->Args({ 1131, 414 })->Args({ 1508, 552 })->Unit(benchmark::kMillisecond);
+BENCHMARK(editorResized)
+    ->Args({ 1131, 414 })
+    ->Args({ 754, 276 })
+    ->Args({ 1508, 552 })
+    ->Args({ 150, 55 })
+    ->Args({ 999, 366 })
+    ->Args({ 1333, 488 })
+    ->Args({ 1507, 551 })
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(editorTimerTickWhilePlaying)->Unit(benchmark::kMicrosecond);
