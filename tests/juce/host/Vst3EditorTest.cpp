@@ -96,11 +96,13 @@ TEST_F(Vst3EditorTest, OpensAtItsStoredSizeWithEveryViewResizesAndCloses)
             // a new instance opens at the default size
             EXPECT_EQ(window.editor->getWidth(), 1131);
             EXPECT_EQ(window.editor->getHeight(), 414);
-            // a host's resize keeps the panel's limits: at most 550 high, in the panel's proportions
+            // a host's resize keeps the panel's limits (at most 1508 x 552, in the panel's
+            // proportions): the menu's three sizes pass unchanged, a larger one is held
             const struct
             {
                 juce::Point<int> asked, got;
-            } sizes[] = { { { 754, 276 }, { 754, 276 } }, { { 1508, 552 }, { 1503, 550 } }, { { 1131, 414 }, { 1131, 414 } } };
+            } sizes[] = { { { 754, 276 }, { 754, 276 } }, { { 1508, 552 }, { 1508, 552 } },
+                          { { 1131, 414 }, { 1131, 414 } }, { { 3016, 1104 }, { 1508, 552 } } };
             for (const auto& size : sizes)
             {
                 window.editor->setSize(size.asked.x, size.asked.y);
