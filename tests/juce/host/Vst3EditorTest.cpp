@@ -125,6 +125,25 @@ TEST_F(Vst3EditorTest, OpensAtItsStoredSizeWithEveryViewResizesAndCloses)
     }
 }
 
+TEST_F(Vst3EditorTest, DamagedStoredSizeOpensWithinTheLimits)
+{
+    // a damaged project holds a window size of 200000: the window opens at the largest size
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(HostedPlugin::applySettings(*instance, { { "uiWidth", 200000 }, { "uiHeight", 200000 } }));
+    {
+        HostWindow window(instance->createEditorIfNeeded());
+        ASSERT_NE(window.editor, nullptr);
+        runMessages(100);
+        EXPECT_EQ(window.editor->getWidth(), 1508);
+        EXPECT_EQ(window.editor->getHeight(), 552);
+    }
+    runMessages(50);
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    instance->processBlock(buffer, midi);
+}
+
 TEST_F(Vst3EditorTest, OpensAndClosesTwentyTimes)
 {
     auto instance = createInstance();
