@@ -193,10 +193,11 @@ PluginEditor::PluginEditor(PluginProcessor& p)
     resizeCorner = std::make_unique<juce::ResizableCornerComponent>(this, &constrainer);
     addAndMakeVisible(resizeCorner.get());
 
-    // 19. size limits
+    // 19. size limits: the large size the menu offers (1508 x 552) is in the panel's proportions
+    // and within them, so the corner never snaps it
     if (kSkinZel3)
     {
-        constrainer.setSizeLimits(150, 50, 1508, 550);
+        constrainer.setSizeLimits(150, 50, 1508, 552);
         constrainer.setFixedAspectRatio(kAspectRatio);
         if (processor.uiWidth == 0 && processor.uiHeight == 0)
         {
@@ -213,6 +214,19 @@ PluginEditor::PluginEditor(PluginProcessor& p)
             processor.uiHeight = zel2Display->getHeight();
         }
     }
+    else
+    {
+        // neither kind: no panel to size by, but no window beyond the largest any skin has
+        constrainer.setSizeLimits(0, 0, PluginProcessor::kMaxWindowSide, PluginProcessor::kMaxWindowSide);
+    }
+    // a stored size (from a saved state, another skin or the skin's own panel) is held within
+    // the limits; 0 x 0 stays, the default of a skin of neither kind
+    if (processor.uiWidth != 0 || processor.uiHeight != 0)
+    {
+        const auto size = sizeWithinLimits(processor.uiWidth, processor.uiHeight);
+        processor.uiWidth = size.x;
+        processor.uiHeight = size.y;
+    }
     setResizable(true, false);
     setConstrainer(&constrainer);
 
@@ -220,12 +234,18 @@ PluginEditor::PluginEditor(PluginProcessor& p)
     findParameterSliders();
     attachParameters();
 
-    // 22. the stored size (the limits do not apply here)
+    // 22. the stored size, held within the limits above
     setSize(processor.uiWidth, processor.uiHeight);
 
     // 23.
     timerCallback();
     startTimer(50);
+}
+
+juce::Point<int> PluginEditor::sizeWithinLimits(int width, int height) const
+{
+    return { juce::jlimit(constrainer.getMinimumWidth(), constrainer.getMaximumWidth(), width),
+             juce::jlimit(constrainer.getMinimumHeight(), constrainer.getMaximumHeight(), height) };
 }
 
 PluginEditor::~PluginEditor()

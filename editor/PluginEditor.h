@@ -162,6 +162,9 @@ public:
     int getPanelControlCount() const { return panelControlCount; }
     juce::ResizableCornerComponent* getResizeCorner() const { return resizeCorner.get(); }
     juce::ComponentBoundsConstrainer& getConstrainer() { return constrainer; }
+    // A window size held within the resize limits, each side on its own (the proportions of
+    // a size that lies within them are kept).
+    juce::Point<int> sizeWithinLimits(int width, int height) const;
     juce::DirectoryContentsList& getPatternList() { return patternList; }
     juce::DirectoryContentsList& getSkinList() { return skinList; }
 
@@ -195,9 +198,10 @@ private:
     juce::Image* loadSkinImage(const juce::String& relativePath);
     juce::String dataFolderPath() const;
     bool makeDataPath(const juce::String& relativePath, juce::File& out) const;
+    bool isUsableSkinName(const juce::String& name) const;
     void parseKeyFile(SkinTextReader& reader, bool guiIni);
     bool isViewVisible(int view) const;
-    void switchSkin(const juce::String& name);
+    void switchSkin(const juce::File& skinFile);
     void runFileCommand(int id);
     // Opens a chooser for one file; the action runs with it unless the user cancels or the
     // window closes first. remember: the file becomes the last chosen one.

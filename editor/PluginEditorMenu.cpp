@@ -13,6 +13,7 @@
 #include "ParameterIds.h"
 #include "PatternHeaderValues.h"
 #include "PatternImports.h"
+#include "SafeText.h"
 #include "Synth303.h"
 
 #include <cstring>
@@ -22,7 +23,6 @@ namespace
 {
 constexpr int kMaxSkinItems = kMenuSkinLast - kMenuSkinBase + 1;   // 99
 constexpr int kReaderPathLimit = 255;     // the file readers take paths of at most 255 bytes
-constexpr int kSkinNameLimit = 79;        // what the key-file reader reads back
 constexpr const char* kProductName = "Quarnix Morvane 3";
 
 // A file item's label: the text after the last separator up to the last "." (the whole rest
@@ -170,7 +170,8 @@ bool PluginEditor::mtsMaster(juce::String& scaleName) const
         return mtsMasterProbe(scaleName);
     if (processor.mtsClient == nullptr || !processor.mtsClient->hasMaster())
         return false;
-    scaleName = juce::String::fromUTF8(processor.mtsClient->getScaleName());
+    // the master library's name is outside text: read no more than a menu label can show
+    scaleName = safetext::fromCString(processor.mtsClient->getScaleName(), 256);
     return true;
 }
 
@@ -232,9 +233,22 @@ void PluginEditor::restorePreviewSnapshot()
     processor.patternChanged = 1;
 }
 
-void PluginEditor::switchSkin(const juce::String& name)
+void PluginEditor::switchSkin(const juce::File& skinFile)
 {
-    if (name.isEmpty() || name.getNumBytesAsUTF8() > static_cast<size_t>(kSkinNameLimit) || name.containsChar('"'))
+    // Skins are read by name from the data folder only. A skin file elsewhere (chosen in the
+    // chooser, or listed from another pattern folder's parent) cannot be used: its name would
+    // give the default skin next time, so nothing is stored and the user is told why.
+    const juce::String folder = dataFolderPath();
+    if (!juce::File::isAbsolutePath(folder) || skinFile.getParentDirectory() != juce::File(folder))
+    {
+        setInfoText("Skin is not in the data folder", 50);
+        fileDialogs->showMessageBox(kProductName, "The skin " + skinFile.getFileName() + " is not in the data folder "
+                                                      + folder + ". Skins are read from there only: copy the "
+                                                      "skin there, with its pictures, and select it again.");
+        return;
+    }
+    const juce::String name = skinFile.getFileName();
+    if (!isUsableSkinName(name))
     {
         setInfoText("Skin name not usable", 50);
         return;
@@ -265,6 +279,12 @@ void PluginEditor::handleMenuCommand(int id)
     };
     auto toggle = [](int& x) { x = x == 0 ? 1 : 0; };
     auto flip = [](int& x) { x = 1 - x; };
+    // the three window sizes, within the skin's limits (a ZEL2 panel may be smaller)
+    auto setBoundsWithinLimits = [this](int width, int height)
+    {
+        const auto size = sizeWithinLimits(width, height);
+        setBounds(getX(), getY(), size.x, size.y);
+    };
 
     switch (id)
     {
@@ -308,9 +328,9 @@ void PluginEditor::handleMenuCommand(int id)
         case kMenuSwing75: setShuffle(16); return;
         case kMenuSwing80: setShuffle(32); return;
         case kMenuSwing100: setShuffle(64); return;
-        case kMenuDefaultSize: setBounds(getX(), getY(), 1131, 414); return;
-        case kMenuSmallSize: setBounds(getX(), getY(), 754, 276); return;
-        case kMenuLargeSize: setBounds(getX(), getY(), 1508, 552); return;
+        case kMenuDefaultSize: setBoundsWithinLimits(1131, 414); return;
+        case kMenuSmallSize: setBoundsWithinLimits(754, 276); return;
+        case kMenuLargeSize: setBoundsWithinLimits(1508, 552); return;
         case kMenuShowSticker: toggle(processor.ShowSticker); return;
         case kMenuOutputLimiter: toggle(processor.OutputClipping); return;
         case kMenuUseMtsEsp: processor.useMTS = (processor.useMTS & 1) == 1 ? 0 : 1; return;
@@ -363,7 +383,7 @@ void PluginEditor::handleMenuCommand(int id)
         {
             const juce::File file = skinList.getFile(j);
             if (file != juce::File())
-                switchSkin(file.getFileName());
+                switchSkin(file);
         }
         return;
     }
@@ -594,7 +614,7 @@ void PluginEditor::runFileCommand(int id)
             request.filters = "*.zel3skin;*.zel2skin;*.skn";
             request.mode = FileDialogs::Mode::openOne;
             request.startLocation = patternFolder.getParentDirectory();
-            chooseOneFile(request, true, [](PluginEditor& self, const juce::File& file) { self.switchSkin(file.getFileName()); });
+            chooseOneFile(request, true, [](PluginEditor& self, const juce::File& file) { self.switchSkin(file); });
             return;
         default:
             return;

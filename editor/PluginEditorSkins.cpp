@@ -7,6 +7,7 @@
 #include "CHorizontalSwitch.h"
 #include "CIlluButton.h"
 #include "CScrollDigits.h"
+#include "SafeText.h"
 #include "SkinTextReader.h"
 #include "SkinTokens.h"
 #include "ZEL2Display.h"
@@ -20,7 +21,11 @@ namespace
 {
 constexpr int kPathLimit = 256;        // data folder + file name, with its end
 constexpr size_t kKeyLimit = 80;       // keys and quoted values of key files: 79 characters
+constexpr const char* kDefaultSkinFileName = "ZEL3-DevuvaZad-2.zel3skin";
 constexpr size_t kTokenLimit = 256;    // words and quoted paths of token files: 255 characters
+// The scales real token-file skins use; anything beyond is held to these ends.
+constexpr double kMinSkinScale = 0.25;
+constexpr double kMaxSkinScale = 4.0;
 
 enum ColourTarget
 {
@@ -58,7 +63,7 @@ bool canOpenForReadWrite(const juce::File& file)
 
 juce::String PluginEditor::dataFolderPath() const
 {
-    return juce::String::fromUTF8(processor.dataFolder);
+    return safetext::fromCString(processor.dataFolder, sizeof processor.dataFolder);
 }
 
 // The data folder + a relative path from a skin file or "Gui.ini". Refused when the path is
@@ -79,6 +84,20 @@ bool PluginEditor::makeDataPath(const juce::String& relativePath, juce::File& ou
         return false;
     out = juce::File(full);
     return true;
+}
+
+// A skin name must name a file of the data folder that "Gui.ini" can hold and the key-file
+// reader can read back: not empty, at most 79 bytes, no double quote and no control
+// character, and a path that passes the data-folder check (relative, not climbing out).
+bool PluginEditor::isUsableSkinName(const juce::String& name) const
+{
+    if (name.isEmpty() || name.getNumBytesAsUTF8() > kKeyLimit - 1 || name.containsChar('"'))
+        return false;
+    for (auto p = name.getCharPointer(); !p.isEmpty(); ++p)
+        if (*p < 0x20 || *p == 0x7F)
+            return false;
+    juce::File file;
+    return makeDataPath(name, file);
 }
 
 void PluginEditor::parseKeyFile(SkinTextReader& reader, bool guiIni)
@@ -107,7 +126,7 @@ void PluginEditor::parseKeyFile(SkinTextReader& reader, bool guiIni)
         if (skin || backgroundKey)
         {
             reader.readQuotedString(lastQuoted, sizeof lastQuoted);
-            const juce::String value = juce::String::fromUTF8(lastQuoted);
+            const juce::String value = safetext::fromCString(lastQuoted, sizeof lastQuoted);
             if (skin)
                 gSkinFileName = value;
             else
@@ -173,8 +192,10 @@ bool PluginEditor::writeGuiIni(const juce::String& fileName)
     juce::File file;
     if (!makeDataPath(fileName, file))
         return false;
+    // a name that could not be read back is never written
+    const juce::String skin = isUsableSkinName(gSkinFileName) ? gSkinFileName : juce::String(kDefaultSkinFileName);
     juce::String text;
-    text << "Skin = \"" << gSkinFileName << "\"\r\n";
+    text << "Skin = \"" << skin << "\"\r\n";
     text << "Background = \"" << gBackgroundFileName << "\"\r\n";
     // the user's colours are kept
     for (int i = 0; i < guiIniColourKeys.size(); ++i)
@@ -187,10 +208,34 @@ void PluginEditor::resolveSkin()
     gSkinFileName = "Gfx";
     readGuiIni("Gui.ini");
     processor.LastSkinName = gSkinName;
-    if (!readSkinFile(gSkinFileName))
+
+    // The name from "Gui.ini" and the one a skin file's own "Skin" key puts in its place pass
+    // the same check; a skin refused either way leaves the default skin, without the colours
+    // its file set.
+    bool resolved = false;
+    if (isUsableSkinName(gSkinFileName))
     {
-        gSkinFileName = "ZEL3-DevuvaZad-2.zel3skin";
+        int colours[3][4];
+        std::memcpy(colours[0], textColour, sizeof textColour);
+        std::memcpy(colours[1], litColour, sizeof litColour);
+        std::memcpy(colours[2], unlitColour, sizeof unlitColour);
+        if (readSkinFile(gSkinFileName))
+        {
+            resolved = isUsableSkinName(gSkinFileName);
+            if (!resolved)
+            {
+                std::memcpy(textColour, colours[0], sizeof textColour);
+                std::memcpy(litColour, colours[1], sizeof litColour);
+                std::memcpy(unlitColour, colours[2], sizeof unlitColour);
+            }
+        }
+    }
+    if (!resolved)
+    {
+        gSkinFileName = kDefaultSkinFileName;
         readSkinFile(gSkinFileName);
+        if (!isUsableSkinName(gSkinFileName))
+            gSkinFileName = kDefaultSkinFileName;
     }
 
     const int dot = gSkinFileName.lastIndexOfChar('.');
@@ -261,7 +306,7 @@ void PluginEditor::buildZel2Panel()
         {
             double s = 1.0;
             if (reader.readDouble(s) && std::isfinite(s))
-                skinScale = juce::jlimit(0.0, 1000.0, s);
+                skinScale = juce::jlimit(kMinSkinScale, kMaxSkinScale, s);
             continue;
         }
 
@@ -275,20 +320,23 @@ void PluginEditor::buildZel2Panel()
         int r[4];
         readRectangle(r);
         toBackslashPath(path);
-        const juce::String relative = juce::String::fromUTF8(path);
+        const juce::String relative = safetext::fromCString(path, sizeof path);
 
         if (isBackground)
         {
             juce::Image* image = loadSkinImage(relative);
+            // the panel, and so the window, is never larger than kMaxWindowSide on either side
+            const int width = juce::jlimit(0, PluginProcessor::kMaxWindowSide, scaled(r[2]));
+            const int height = juce::jlimit(0, PluginProcessor::kMaxWindowSide, scaled(r[3]));
             if (zel2Display != nullptr)
             {
                 zel2Display->setBackground(image);
-                zel2Display->setBounds(0, 0, std::max(0, scaled(r[2])), std::max(0, scaled(r[3])));
+                zel2Display->setBounds(0, 0, width, height);
             }
             if (processor.uiWidth == 0 && processor.uiHeight == 0)
             {
-                processor.uiWidth = std::max(0, scaled(r[2]));
-                processor.uiHeight = std::max(0, scaled(r[3]));
+                processor.uiWidth = width;
+                processor.uiHeight = height;
             }
             continue;
         }

@@ -1,10 +1,15 @@
 #include "DataFolderLocator.h"
 
+#include "SafeText.h"
+
 #include <cstring>
 #include <optional>
 
 namespace
 {
+// A settings file holds a few lines; anything larger is not one.
+constexpr size_t kMaxSettingsFileBytes = 64 * 1024;
+
 std::optional<DataFolderLocator::Sources>& sourcesOverride()
 {
     static std::optional<DataFolderLocator::Sources> value;
@@ -83,8 +88,11 @@ bool DataFolderLocator::readInstallPath(const juce::File& settingsFile, char* ou
     if (out == nullptr || size < 2 || settingsFile == juce::File() || ! settingsFile.existsAsFile())
         return false;
 
+    juce::String text;
+    if (! safetext::loadFile(settingsFile, text, kMaxSettingsFileBytes))
+        return false;
     juce::StringArray lines;
-    lines.addLines(settingsFile.loadFileAsString());   // splits at LF, drops CR
+    lines.addLines(text);   // splits at LF, drops CR
 
     for (auto line : lines)
     {

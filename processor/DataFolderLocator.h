@@ -11,7 +11,8 @@
 //
 // Settings file syntax: lines "InstallPath=<folder>" (blanks around the key, the equals sign
 // and the value are ignored; the value may be quoted); "[Section]" lines and lines starting
-// with ";" or "#" are skipped; CR LF and LF line ends are both read.
+// with ";" or "#" are skipped; CR LF and LF line ends are both read. The file is UTF-8 (a text
+// that is not is read as Latin-1); a file larger than 64 KiB is not read.
 class DataFolderLocator
 {
 public:

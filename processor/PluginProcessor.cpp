@@ -2,6 +2,7 @@
 
 #include "DataFolderLocator.h"
 #include "DriveStage.h"
+#include "SafeText.h"
 #include "Synth303.h"
 
 #if __has_include("PluginEditor.h")
@@ -256,7 +257,7 @@ PluginProcessor::PluginProcessor()
     // 14. the data folder and the pattern folder in it
     DataFolderLocator::locate(dataFolder, kDataFolderSize);
     {
-        auto folder = juce::String::fromUTF8(dataFolder);
+        auto folder = safetext::fromCString(dataFolder, sizeof dataFolder);
         while (folder.length() > 1 && folder.endsWithChar('/'))
             folder = folder.dropLastCharacters(1);
         if (juce::File::isAbsolutePath(folder))

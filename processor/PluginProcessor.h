@@ -103,6 +103,8 @@ public:
     static constexpr int kBufferLength = 441000;   // 10 s at 44.1 kHz
     static constexpr int kWorkBufferLength = 44100;
     static constexpr int kDataFolderSize = 1024;
+    // The largest side of any editor window (a ZEL2 skin's panel is held to it too).
+    static constexpr int kMaxWindowSide = 4096;
     static constexpr int kPatternCount = 128;
 
     // ---- parameters
@@ -137,8 +139,8 @@ public:
     float PatternKnob = 0.0f;
     int LockToPresetLengths = 0;
     juce::String LastSkinName;
-    int uiWidth = 0;
-    int uiHeight = 0;
+    int uiWidth = 0;    // the editor's stored size, 0 x 0 for its default; each side at most
+    int uiHeight = 0;   // kMaxWindowSide
 
     // ---- MIDI maps and learning
     int MidiCCMap[128] {};          // controller -> ParameterId 0..20, RandomizerControl 100..124, -1

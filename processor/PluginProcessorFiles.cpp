@@ -6,6 +6,7 @@
 #include "PatternHeaderValues.h"
 #include "PatternImports.h"
 #include "PatternTextFormat.h"
+#include "SafeText.h"
 #include "Synth303.h"
 #include "TextScanner.h"
 #include "TuningMapFormat.h"
@@ -36,7 +37,7 @@ bool PluginProcessor::savePatternFile(Pattern& pattern, const juce::String& path
     values.set("Triplet:", (pattern.header & Pattern::kTripletBit) ? 1.0f : 0.0f);
     if (! pattern.writeTextFile(utf8(path).c_str(), &values))
         return false;   // nothing written: the pattern keeps its old name
-    writeParamFile(juce::String(patterntext::paramFilePath(utf8(path))));
+    writeParamFile(safetext::fromStdString(patterntext::paramFilePath(utf8(path))));
     PatternNames[synth->currentPattern] = path;
     return true;
 }
@@ -76,7 +77,7 @@ bool PluginProcessor::loadPatternFile(Pattern& pattern, const juce::String& path
     loaded.header = (loaded.header & ~(0xFF00u | Pattern::kTripletBit)) | (shuffle << 8) | (triplet << 31);
     pattern.copyFrom(loaded);
 
-    readParamFile(juce::String(patterntext::paramFilePath(utf8(path))));
+    readParamFile(safetext::fromStdString(patterntext::paramFilePath(utf8(path))));
     PatternNames[synth->currentPattern] = path;
     return true;
 }

@@ -3,6 +3,7 @@
 // the current pattern and the pattern length, and the attributes of the older layout.
 #include "PluginProcessor.h"
 
+#include "SafeText.h"
 #include "Synth303.h"
 #include "TextScanner.h"
 
@@ -12,6 +13,8 @@
 namespace
 {
 const char* const kRootTag = "ZEL3PLUGINSETTINGS";
+// The first four bytes of the framework's XML-to-block layout, read little-endian ("VC2!").
+constexpr uint32_t kXmlBlockMagic = 0x21324356u;
 
 // The framework's integer getter reads the leading decimal number of the attribute text;
 // this one does the same but holds values beyond the int range at its ends.
@@ -174,17 +177,40 @@ static bool textEndsComplete(const void* data, int sizeInBytes)
     return end > 8 && bytes[end - 1] == '>';
 }
 
+// The framework's XML-to-block layout read back: the magic number, a byte count above 0, and
+// the text of the shorter of that count and the rest of the block. A host's block may be
+// damaged, so the text goes through the safe conversion (the framework's own reader hands the
+// bytes to its UTF-8 decoder unchecked).
+static std::unique_ptr<juce::XmlElement> xmlFromBlock(const void* data, int sizeInBytes)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    auto word = [bytes](int at)
+    {
+        return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8)
+               | (static_cast<uint32_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
+    };
+    if (sizeInBytes <= 8 || word(0) != kXmlBlockMagic)
+        return {};
+    const int count = static_cast<int>(word(4));
+    if (count <= 0)
+        return {};
+    const size_t length = static_cast<size_t>(std::min(count, sizeInBytes - 8));
+    return juce::parseXML(safetext::fromBytes(bytes + 8, length));
+}
+
 void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8 || ! textEndsComplete(data, sizeInBytes))
         return;
-    const std::unique_ptr<juce::XmlElement> xml(getXmlFromBinary(data, sizeInBytes));
+    const std::unique_ptr<juce::XmlElement> xml(xmlFromBlock(data, sizeInBytes));
     if (xml == nullptr || ! xml->hasTagName(kRootTag))
         return;
     const juce::XmlElement& root = *xml;
 
-    uiWidth = intAttribute(root, "uiWidth", uiWidth);
-    uiHeight = intAttribute(root, "uiHeight", uiHeight);
+    // No window is larger than kMaxWindowSide on either side; a damaged size must not reach
+    // the editor, which prepares its pictures at twice the window size.
+    uiWidth = juce::jlimit(0, kMaxWindowSide, intAttribute(root, "uiWidth", uiWidth));
+    uiHeight = juce::jlimit(0, kMaxWindowSide, intAttribute(root, "uiHeight", uiHeight));
     LastSkinName = root.getStringAttribute("LastSkinName", LastSkinName);
 
     for (int i = 0; i < 19; ++i)

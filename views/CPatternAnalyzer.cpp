@@ -5,6 +5,7 @@
 #include "AnalysisBuffer.h"
 #include "Pattern.h"
 #include "PluginEditor.h"
+#include "SafeText.h"
 #include "Synth303.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ CPatternAnalyzer::CPatternAnalyzer(juce::Image* image, PluginEditor* owner) : My
 
     if (auto* p = processor())
     {
-        const auto dataFolder = juce::String::fromUTF8(p->getDataFolder());
+        const auto dataFolder = safetext::fromCString(p->getDataFolder(), PluginProcessor::kDataFolderSize);
         if (dataFolder.isNotEmpty())
             folder = juce::File(dataFolder).getChildFile("Audio Patterns");
     }

@@ -1,5 +1,7 @@
 #include "MyCustomDisplay.h"
 
+#include "SafeText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,22 +21,10 @@ float clamp01(float v)
 }
 
 // A caption as a string, read no further than `limit` bytes even when the terminator is
-// missing; bytes that do not form valid UTF-8 show as '?'.
+// missing; text that is not well-formed UTF-8 is read as Latin-1.
 juce::String captionText(const char* buffer, size_t limit)
 {
-    if (buffer == nullptr)
-        return {};
-    const size_t length = strnlen(buffer, limit);
-    if (juce::CharPointer_UTF8::isValidString(buffer, static_cast<int>(length)))
-        return juce::String::fromUTF8(buffer, static_cast<int>(length));
-    juce::String text;
-    text.preallocateBytes(length + 1);
-    for (size_t i = 0; i < length; ++i)
-    {
-        const auto byte = static_cast<unsigned char>(buffer[i]);
-        text += static_cast<juce::juce_wchar>(byte < 0x80 ? byte : '?');
-    }
-    return text;
+    return safetext::fromCString(buffer, limit);
 }
 
 // Captions passed to the drawing operations are zero-terminated; this bounds the read anyway.

@@ -74,12 +74,13 @@ TEST_F(EditorLayout, StoredWindowSize)
         EXPECT_EQ(rig.processor->uiHeight, 414);
     }
     {
-        // taller than the resize limit of 550: applied unchanged all the same
+        // the large size is the largest the limits allow
         EditorRig rig(true, 1508, 552);
         auto& editor = rig.open();
         EXPECT_EQ(editor.getWidth(), 1508);
         EXPECT_EQ(editor.getHeight(), 552);
-        EXPECT_EQ(editor.getConstrainer().getMaximumHeight(), 550);
+        EXPECT_EQ(editor.getConstrainer().getMaximumWidth(), 1508);
+        EXPECT_EQ(editor.getConstrainer().getMaximumHeight(), 552);
         EXPECT_EQ(editor.getConstrainer().getMinimumWidth(), 150);
         EXPECT_DOUBLE_EQ(editor.getConstrainer().getFixedAspectRatio(), 754.0 / 276.0);
     }

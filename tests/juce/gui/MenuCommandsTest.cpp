@@ -737,7 +737,8 @@ TEST_F(MenuSkinCommands, SkinItemWritesGuiIniAndKeepsTheOpenSkin)
 
 TEST_F(MenuSkinCommands, SkinFileChooserUsesTheChosenName)
 {
-    const juce::File chosen = scratch.file("Gamma.skn");
+    const juce::File chosen = testDataFolder().getChildFile("Gamma.skn");
+    ASSERT_TRUE(chosen.replaceWithText("BACKGROUND \"\" , 0,0,300,100\r\n"));
     run(kMenuSelectSkinFile);
     dialogs.answer({ chosen });
     EXPECT_EQ(guiIni(), "Skin = \"Gamma.skn\"\r\nBackground = \"\"\r\nTextColorR = 10\r\nLitColorG = 20\r\n");
@@ -746,11 +747,54 @@ TEST_F(MenuSkinCommands, SkinFileChooserUsesTheChosenName)
     // a name the key-file reader could not read back is refused
     const juce::String before = guiIni();
     run(kMenuSelectSkinFile);
-    dialogs.answer({ scratch.file(juce::String::repeatedString("n", 80) + ".skn") });
+    dialogs.answer({ testDataFolder().getChildFile(juce::String::repeatedString("n", 80) + ".skn") });
     EXPECT_EQ(editor->getInfoText(), "Skin name not usable");
     EXPECT_EQ(guiIni(), before);
     EXPECT_EQ(gSkinFileName, "Gamma.skn");
     EXPECT_EQ(dialogs.boxes.size(), 1u);
+    chosen.deleteFile();
+}
+
+TEST_F(MenuSkinCommands, SkinOutsideTheDataFolderIsRefusedWithItsReason)
+{
+    // Skins are read by name from the data folder only: a skin elsewhere used to be stored
+    // by its name, and the next window then fell back to the default skin without a word.
+    processor->uiWidth = 1131;
+    processor->uiHeight = 414;
+    const juce::String before = guiIni();
+    const juce::File outside = scratch.file("Gamma.skn");
+    ASSERT_TRUE(outside.replaceWithText("BACKGROUND \"\" , 0,0,300,100\r\n"));
+
+    run(kMenuSelectSkinFile);
+    dialogs.answer({ outside });
+    EXPECT_EQ(editor->getInfoText(), "Skin is not in the data folder");
+    EXPECT_EQ(editor->infoTicks, 50);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].first, kProduct);
+    EXPECT_EQ(dialogs.boxes[0].second, "The skin Gamma.skn is not in the data folder "
+                                           + testDataFolder().getFullPathName()
+                                           + "/. Skins are read from there only: copy the skin there, with its "
+                                             "pictures, and select it again.");
+    // nothing is stored
+    EXPECT_EQ(guiIni(), before);
+    EXPECT_EQ(gSkinFileName, kDefaultSkinFile);
+    EXPECT_EQ(processor->uiWidth, 1131);
+    EXPECT_EQ(processor->uiHeight, 414);
+
+    // the skin list of a pattern folder elsewhere lists skins outside the data folder too
+    editor->getSkinList().setDirectory(scratch.root, false, true);
+    ASSERT_TRUE(waitForScan(editor->getSkinList()));
+    ASSERT_EQ(editor->getSkinList().getNumFiles(), 1);
+    run(kMenuSkinBase + 0);
+    EXPECT_EQ(editor->getInfoText(), "Skin is not in the data folder");
+    EXPECT_EQ(guiIni(), before);
+    EXPECT_EQ(gSkinFileName, kDefaultSkinFile);
+
+    // the next window opens with the skin it had
+    editor.reset();
+    build();
+    EXPECT_EQ(gSkinFileName, kDefaultSkinFile);
+    EXPECT_TRUE(editor->isZel3Skin());
 }
 
 TEST_F(MenuSkinCommands, GuiIniThatCannotBeWritten)

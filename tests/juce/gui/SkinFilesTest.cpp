@@ -14,6 +14,8 @@ using namespace editortest;
 
 namespace
 {
+const char* const kDefaultSkin = "ZEL3-DevuvaZad-2.zel3skin";
+
 class SkinFiles : public ::testing::Test
 {
 protected:
@@ -321,4 +323,128 @@ TEST_F(SkinFiles, UndecodableAndOversizedImagesAreEmpty)
     EXPECT_EQ(editor.findPanelControl("cutoffKnob")->getWidth(), 0);
     const auto snapshot = editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);
     EXPECT_TRUE(snapshot.isValid());
+}
+
+TEST_F(SkinFiles, KeyFilesThatAreNotUtf8AreReadAsLatin1)
+{
+    // "Gui.ini" saved in Latin-1 names a skin whose file name is UTF-8 on disk: each byte is one
+    // character, so the name is kept and the skin is found
+    const juce::String voila = juce::String(juce::CharPointer_UTF8("Voil\xC3\xA0 Skin by Fran\xC3\xA7ois"));
+    writeFixtureSkin(testDataFolder());
+    write(voila + ".zel3skin", "; a skin\r\n");
+    const char latin1[] = "Skin = \"Voil\xE0 Skin by Fran\xE7ois.zel3skin\"\r\n"
+                          "Background = \"\xC0\x80" "bg.png\"\r\nTextColorR = 7\r\n";
+    writeBytes("Gui.ini", latin1, sizeof latin1 - 1);
+    {
+        EditorRig rig(true, 0, 0);
+        auto& editor = rig.open();
+        EXPECT_EQ(gSkinFileName, voila + ".zel3skin");
+        EXPECT_EQ(gSkinName, voila);
+        EXPECT_TRUE(editor.isZel3Skin());
+        EXPECT_EQ(gBackgroundFileName, juce::String(juce::CharPointer_UTF8("\xC3\x80\xC2\x80" "bg.png")));
+        EXPECT_EQ(editor.getTextColour().getRed(), 7);
+    }
+    gBackgroundFileName = {};
+    // written back as UTF-8, nothing lost
+    juce::MemoryBlock written;
+    ASSERT_TRUE(data("Gui.ini").loadFileAsData(written));
+    EXPECT_EQ(written.toString(), juce::String(juce::CharPointer_UTF8(
+                                      "Skin = \"Voil\xC3\xA0 Skin by Fran\xC3\xA7ois.zel3skin\"\r\n"
+                                      "Background = \"\xC3\x80\xC2\x80" "bg.png\"\r\nTextColorR = 7\r\n")));
+
+    // a skin key file in Latin-1 whose own "Skin" key names another skin
+    clearDataFolder();
+    writeFixtureSkin(testDataFolder());
+    write("Gui.ini", "Skin = \"a.zel3skin\"\r\n");
+    const char skinFile[] = "Skin = \"Caf\xE9.zel3skin\"\r\nLitColorR = 9\r\n";
+    writeBytes("a.zel3skin", skinFile, sizeof skinFile - 1);
+    EditorRig rig(true, 0, 0);
+    auto& editor = rig.open();
+    EXPECT_EQ(gSkinFileName, juce::String(juce::CharPointer_UTF8("Caf\xC3\xA9.zel3skin")));
+    EXPECT_TRUE(editor.isZel3Skin());
+    EXPECT_EQ(editor.getLitColour().getRed(), 9);
+}
+
+TEST_F(SkinFiles, TokenFileStringsThatAreNotUtf8)
+{
+    // one quoted path per class of malformed text: a lone continuation byte, lead bytes without
+    // their continuations, overlong forms, a surrogate; and a Latin-1 path of a picture whose
+    // file name is UTF-8 on disk
+    const char tokens[] = "NAME \"\x80\"\r\n"
+                          "BACKGROUND \"\xF0\" , 0,0,300,100\r\n"
+                          "TUNINGKNOB \"k\x80.png\" , 1,2,3,4\r\n"
+                          "CUTOFFKNOB \"\xC0\" , 1,2,3,4\r\n"
+                          "RESONANCEKNOB \"\xE0\" , 1,2,3,4\r\n"
+                          "ENVMODKNOB \"\xF0\" , 1,2,3,4\r\n"
+                          "DECAYKNOB \"\xC0\x80.png\" , 1,2,3,4\r\n"
+                          "ACCENTKNOB \"\xE0\x80\x80.png\" , 1,2,3,4\r\n"
+                          "VOLUMEKNOB \"\xF0\x80\x80\x80.png\" , 1,2,3,4\r\n"
+                          "DRIVEKNOB \"\xED\xA0\x80.png\" , 1,2,3,4\r\n"
+                          "DISTORTKNOB \"kn\xF6" "b.png\" , 5,6,7,8\r\n";
+    writeBytes("bad.skn", tokens, sizeof tokens - 1);
+    writePng(data(juce::String(juce::CharPointer_UTF8("kn\xC3\xB6" "b.png"))), fixtureStrip(1, 8, 8, 64));
+    write("Gui.ini", "Skin = \"bad.skn\"\r\n");
+    EditorRig rig(false, 0, 0);
+    auto& editor = rig.open();
+    ASSERT_TRUE(editor.isZel2Skin());
+    editor.timerCallback();
+    auto* panel = editor.getZel2Display();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->getBounds(), juce::Rectangle<int>(0, 0, 300, 100));
+    // every control is built; only the picture that exists is loaded
+    EXPECT_EQ(panel->getNumChildComponents(), 9);
+    for (const char* id : { "tuningKnob", "cutoffKnob", "resonanceKnob", "envmodKnob", "decayKnob", "accentKnob",
+                            "volumeKnob", "driveKnob" })
+    {
+        auto* knob = dynamic_cast<CBitmapSlider*>(panel->findChildWithID(id));
+        ASSERT_NE(knob, nullptr) << id;
+        EXPECT_FALSE(knob->getImage() != nullptr && knob->getImage()->isValid()) << id;
+    }
+    auto* found = dynamic_cast<CBitmapSlider*>(panel->findChildWithID("distortionKnob"));
+    ASSERT_NE(found, nullptr);
+    ASSERT_NE(found->getImage(), nullptr);
+    EXPECT_TRUE(found->getImage()->isValid());
+    EXPECT_EQ(found->getBounds(), juce::Rectangle<int>(5, 6, 7, 8));
+}
+
+TEST_F(SkinFiles, FinalSkinNameIsCheckedBeforeUseAndWrite)
+{
+    const struct
+    {
+        const char* what;
+        const char* guiIniSkin;     // the name "Gui.ini" gives
+        const char* skinFileSkin;   // the "Skin" key inside that skin file (nullptr: none)
+        const char* expected;       // the skin the window uses, and "Gui.ini" holds after it
+        bool skinFileColours;       // whether the skin file's colour reached the panel
+    } cases[] = {
+        { "climbing out", "a.zel3skin", "../evil.zel3skin", kDefaultSkin, false },
+        { "climbing inside", "a.zel3skin", "sub/../../evil.skn", kDefaultSkin, false },
+        { "absolute", "a.zel3skin", "/etc/evil.zel3skin", kDefaultSkin, false },
+        { "control character", "a.zel3skin", "tab\there.skn", kDefaultSkin, false },
+        { "empty", "a.zel3skin", "", kDefaultSkin, false },
+        { "usable", "a.zel3skin", "other.skn", "other.skn", true },
+        { "no key", "a.zel3skin", nullptr, "a.zel3skin", true },
+        { "climbing in Gui.ini", "../a.zel3skin", nullptr, kDefaultSkin, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        clearDataFolder();
+        gBackgroundFileName = {};   // process-wide: "Gui.ini" without the key leaves it
+        writeFixtureSkin(testDataFolder());
+        write("other.skn", "BACKGROUND \"\" , 0,0,300,100\r\n");
+        juce::String skinFile = "LitColorR = 9\r\n";
+        if (c.skinFileSkin != nullptr)
+            skinFile << "Skin = \"" << c.skinFileSkin << "\"\r\n";
+        write("a.zel3skin", skinFile);
+        write("Gui.ini", juce::String("Skin = \"") + c.guiIniSkin + "\"\r\n");
+        {
+            EditorRig rig(true, 0, 0);
+            auto& editor = rig.open();
+            EXPECT_EQ(gSkinFileName, c.expected);
+            EXPECT_EQ(editor.getLitColour().getRed(), c.skinFileColours ? 9 : 255);
+        }
+        EXPECT_EQ(data("Gui.ini").loadFileAsString(),
+                  juce::String("Skin = \"") + c.expected + "\"\r\nBackground = \"\"\r\n");
+    }
 }

@@ -96,11 +96,13 @@ TEST_F(Vst3EditorTest, OpensAtItsStoredSizeWithEveryViewResizesAndCloses)
             // a new instance opens at the default size
             EXPECT_EQ(window.editor->getWidth(), 1131);
             EXPECT_EQ(window.editor->getHeight(), 414);
-            // a host's resize keeps the panel's limits: at most 550 high, in the panel's proportions
+            // a host's resize keeps the panel's limits (at most 1508 x 552, in the panel's
+            // proportions): the menu's three sizes pass unchanged, a larger one is held
             const struct
             {
                 juce::Point<int> asked, got;
-            } sizes[] = { { { 754, 276 }, { 754, 276 } }, { { 1508, 552 }, { 1503, 550 } }, { { 1131, 414 }, { 1131, 414 } } };
+            } sizes[] = { { { 754, 276 }, { 754, 276 } }, { { 1508, 552 }, { 1508, 552 } },
+                          { { 1131, 414 }, { 1131, 414 } }, { { 3016, 1104 }, { 1508, 552 } } };
             for (const auto& size : sizes)
             {
                 window.editor->setSize(size.asked.x, size.asked.y);
@@ -121,6 +123,25 @@ TEST_F(Vst3EditorTest, OpensAtItsStoredSizeWithEveryViewResizesAndCloses)
         juce::MidiBuffer midi;
         instance->processBlock(buffer, midi);
     }
+}
+
+TEST_F(Vst3EditorTest, DamagedStoredSizeOpensWithinTheLimits)
+{
+    // a damaged project holds a window size of 200000: the window opens at the largest size
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(HostedPlugin::applySettings(*instance, { { "uiWidth", 200000 }, { "uiHeight", 200000 } }));
+    {
+        HostWindow window(instance->createEditorIfNeeded());
+        ASSERT_NE(window.editor, nullptr);
+        runMessages(100);
+        EXPECT_EQ(window.editor->getWidth(), 1508);
+        EXPECT_EQ(window.editor->getHeight(), 552);
+    }
+    runMessages(50);
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    instance->processBlock(buffer, midi);
 }
 
 TEST_F(Vst3EditorTest, OpensAndClosesTwentyTimes)

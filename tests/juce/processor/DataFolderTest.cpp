@@ -90,6 +90,19 @@ TEST_F(DataFolderTest, QuotedValueWithBlanks)
     EXPECT_EQ(locate(), "/opt/my data/");
 }
 
+TEST_F(DataFolderTest, SettingsTextThatIsNotUtf8IsReadAsLatin1)
+{
+    // a folder name saved in Latin-1, and one with an overlong NUL in it: each byte is one
+    // character, written back out as UTF-8
+    write(sources.machineSettings, "InstallPath=/opt/Caf\xE9\n");
+    EXPECT_EQ(locate(), "/opt/Caf\xC3\xA9/");
+    write(sources.machineSettings, "InstallPath=/opt/a\xC0\x80z\n");
+    EXPECT_EQ(locate(), "/opt/a\xC3\x80\xC2\x80z/");
+    // well-formed UTF-8 stays as it is
+    write(sources.machineSettings, "\xEF\xBB\xBFInstallPath=/opt/Caf\xC3\xA9\n");
+    EXPECT_EQ(locate(), "/opt/Caf\xC3\xA9/");
+}
+
 TEST_F(DataFolderTest, ValueThatDoesNotFitCountsAsAFailedRead)
 {
     write(sources.machineSettings, "InstallPath=/a/very/long/folder/name/that/does/not/fit\n");

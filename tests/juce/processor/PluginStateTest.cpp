@@ -387,6 +387,58 @@ TEST(PluginState, BrokenBlocksChangeNothing)
     unchanged("no data");
 }
 
+TEST(PluginState, WindowSizeIsHeldToTheLargestWindow)
+{
+    const struct
+    {
+        const char* width;
+        const char* height;
+        int expectedWidth, expectedHeight;
+    } cases[] = {
+        { "200000", "414", 4096, 414 },   // the damaged session of the report
+        { "-7", "99999", 0, 4096 },
+        { "1508", "552", 1508, 552 },     // sizes the panel uses stay as they are
+        { "754", "276", 754, 276 },
+        { "0", "0", 0, 0 },
+        { "4096", "4097", 4096, 4096 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+        auto p = makeProcessor();
+        restoreText(*p, std::string("<ZEL3PLUGINSETTINGS uiWidth=\"") + c.width + "\" uiHeight=\"" + c.height
+                            + "\" CurrentPattern=\"9\"/>");
+        EXPECT_EQ(p->uiWidth, c.expectedWidth);
+        EXPECT_EQ(p->uiHeight, c.expectedHeight);
+        EXPECT_EQ(p->getSynth()->currentPattern, 9);   // the rest of the document still counts
+    }
+}
+
+TEST(PluginState, TextThatIsNotUtf8IsReadAsLatin1)
+{
+    // A damaged or foreign block: names in Latin-1 and an overlong NUL. The framework's own
+    // reader would copy these bytes past its buffer; here every byte is one character.
+    auto p = makeProcessor();
+    restoreText(*p, "<ZEL3PLUGINSETTINGS LastSkinName=\"Voil\xE0.zel3skin\" CurrentPattern=\"5\">"
+                    "<PatternNames PatternName0=\"/p/caf\xE9.pat\" PatternName1=\"a\xC0\x80z\"/>"
+                    "</ZEL3PLUGINSETTINGS>");
+    EXPECT_EQ(p->LastSkinName, juce::String(juce::CharPointer_UTF8("Voil\xC3\xA0.zel3skin")));
+    EXPECT_EQ(p->PatternNames[0], juce::String(juce::CharPointer_UTF8("/p/caf\xC3\xA9.pat")));
+    EXPECT_EQ(p->PatternNames[1], juce::String(juce::CharPointer_UTF8("a\xC3\x80\xC2\x80z")));
+    EXPECT_EQ(p->getSynth()->currentPattern, 5);
+
+    // written out again as UTF-8, the names come back unchanged
+    auto q = makeProcessor();
+    restore(*q, stateOf(*p));
+    EXPECT_EQ(q->LastSkinName, p->LastSkinName);
+    EXPECT_EQ(q->PatternNames[0], p->PatternNames[0]);
+    EXPECT_EQ(q->PatternNames[1], p->PatternNames[1]);
+
+    // well-formed UTF-8 is read as it is
+    restoreText(*p, "<ZEL3PLUGINSETTINGS LastSkinName=\"Voil\xC3\xA0 \xF0\x9F\x8E\xB9\"/>");
+    EXPECT_EQ(p->LastSkinName, juce::String(juce::CharPointer_UTF8("Voil\xC3\xA0 \xF0\x9F\x8E\xB9")));
+}
+
 TEST(PluginState, ScaleAttributePacksNoteKIntoBit12MinusK)
 {
     // Note flag k travels in bit 12 - k; bit 0 carries nothing.
