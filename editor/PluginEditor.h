@@ -167,6 +167,7 @@ public:
     juce::Point<int> sizeWithinLimits(int width, int height) const;
     juce::DirectoryContentsList& getPatternList() { return patternList; }
     juce::DirectoryContentsList& getSkinList() { return skinList; }
+    const juce::Image& getWindowComposite() const { return windowComposite; }
 
     // ---- status state (the timer's; the pitch roll and the status display end messages early)
     int InfoTextMode = kInfoStartup;

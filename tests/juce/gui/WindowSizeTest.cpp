@@ -120,8 +120,8 @@ TEST_F(WindowSize, StoredSizeIsHeldWithinTheLimits)
 
 TEST_F(WindowSize, DamagedStateOpensAWindowWithinTheLimits)
 {
-    // uiWidth="200000" ended the program when the window opened; the pictures are prepared at
-    // twice the window size, so the window's limits bound them too
+    // uiWidth="200000" ended the program when the window opened; the panel's picture is
+    // prepared at the window's size, so the window's limits bound it too
     const std::string text = "<ZEL3PLUGINSETTINGS uiWidth=\"200000\" uiHeight=\"200000\"/>";
     juce::MemoryBlock block;
     const juce::uint8 header[8] = { 0x56, 0x43, 0x32, 0x21, static_cast<juce::uint8>(text.size()), 0, 0, 0 };
@@ -133,8 +133,8 @@ TEST_F(WindowSize, DamagedStateOpensAWindowWithinTheLimits)
         auto& editor = rig.open();
         EXPECT_EQ(editor.getWidth(), 1508);
         EXPECT_EQ(editor.getHeight(), 552);
-        EXPECT_EQ(editor.getBackgroundWorkingCopy().getWidth(), 3016);
-        EXPECT_EQ(editor.getBackgroundWorkingCopy().getHeight(), 1104);
+        EXPECT_EQ(editor.getWindowComposite().getWidth(), 1508);
+        EXPECT_EQ(editor.getWindowComposite().getHeight(), 552);
     }
 
     // with a ZEL2 skin the panel's size is the largest window
