@@ -86,7 +86,7 @@ private:
     void startPreview(const Pattern& pattern, int step);
     void repaintRowOutline(int row);
 
-    enum class DropResult { loaded, unreadable, unknownType };
+    enum class DropResult { loaded, unreadable, patternNotLoaded, unknownType };
     DropResult dropPatternFile(const juce::File& file, int slot);
     DropResult dropAudioFile(const juce::File& file);
 
