@@ -125,7 +125,10 @@ public:
     // ---- option menu
     juce::PopupMenu buildOptionMenu();   // the menu as it would open now
     void showOptionMenu();               // opens it; the chosen item runs in the callback
-    void optionMenuClosed(int result);   // the menu has closed: the panel repaints, the item runs
+    void optionMenuClosed(int result);   // the menu has closed: the window repaints, the item runs
+    // The whole window the panel sits in (the standalone's frame too), after a menu or chooser
+    // that covered it has closed.
+    void repaintWindow() { getTopLevelComponent()->repaint(); }
     void handleMenuCommand(int id);
     void takePreviewSnapshot();
     void restorePreviewSnapshot();
@@ -296,7 +299,7 @@ private:
                                                 [editor = juce::Component::SafePointer<PluginEditor>(this)]
                                                 {
                                                     if (editor != nullptr)
-                                                        editor->repaint();
+                                                        editor->repaintWindow();
                                                 } };
     FileDialogs* fileDialogs = &closingHookDialogs;
 

@@ -202,8 +202,8 @@ void PluginEditor::showOptionMenu()
 
 void PluginEditor::optionMenuClosed(int result)
 {
-    // Without a compositor nothing else redraws the part of the panel that the menu covered.
-    repaint();
+    // Without a compositor nothing else redraws the part of the window that the menu covered.
+    repaintWindow();
     if (result >= 0)
         handleMenuCommand(result);
 }

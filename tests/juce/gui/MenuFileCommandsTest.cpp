@@ -1,6 +1,6 @@
 // The option menu's pattern and file commands as a new user meets them: saved files carry
 // their extension, only pattern text loads as a pattern, the pattern chooser never starts on a
-// file of another kind, the panel repaints when a menu or chooser closes, and MIDI learn starts
+// file of another kind, the window repaints when a menu or chooser closes, and MIDI learn starts
 // aimed at nothing. Choosers are answered by the file-dialog double.
 #include "MenuTestSupport.h"
 
@@ -231,19 +231,27 @@ TEST_F(MenuFileCommands, PatternChooserStartsInTheFolderOfAFileOfAnotherKind)
 
 // ---------------------------------------------------------------- repaint after a menu or chooser
 
-TEST_F(MenuFileCommands, ClosingTheMenuOrAChooserRepaintsThePanel)
+TEST_F(MenuFileCommands, ClosingTheMenuOrAChooserRepaintsTheWindow)
 {
     ASSERT_TRUE(ignoreXErrors());
     build();
     editor->stopTimer();   // nothing else asks for a repaint
-    // a corner that neither the menu (below the status display) nor the chooser covers
-    PaintRecorder recorder;
-    recorder.setBounds(0, editor->getHeight() - 8, 8, 8);
-    editor->addAndMakeVisible(recorder);
-    editor->setTopLeftPosition(20, 20);
-    editor->addToDesktop(juce::ComponentPeer::windowIsTemporary);
-    editor->setVisible(true);
-    juce::ComponentPeer* peer = editor->getPeer();
+    // The window: a frame around the panel, as the standalone program draws one. One recorder
+    // in the panel's bottom-left corner and one in the frame below it, where neither the menu
+    // (below the status display) nor a chooser reaches.
+    juce::Component window;
+    constexpr int border = 4;
+    window.setBounds(20, 20, editor->getWidth() + 2 * border, editor->getHeight() + 2 * border);
+    window.addAndMakeVisible(*editor);
+    editor->setTopLeftPosition(border, border);
+    PaintRecorder inPanel, inFrame;
+    inPanel.setBounds(0, editor->getHeight() - 8, 8, 8);
+    editor->addAndMakeVisible(inPanel);
+    inFrame.setBounds(0, window.getHeight() - border, 8, border);
+    window.addAndMakeVisible(inFrame);
+    window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    window.setVisible(true);
+    juce::ComponentPeer* peer = window.getPeer();
     ASSERT_NE(peer, nullptr);
 
     auto deliver = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil(0); };
@@ -252,15 +260,16 @@ TEST_F(MenuFileCommands, ClosingTheMenuOrAChooserRepaintsThePanel)
         for (int i = 0; i < 200; ++i)
             deliver();
         peer->performAnyPendingRepaintsNow();
-        recorder.paints = 0;
+        inPanel.paints = 0;
+        inFrame.paints = 0;
     };
-    // whether the corner is painted while at most `messages` messages are delivered
+    // whether both corners are painted while at most `messages` messages are delivered
     auto paintedWithin = [&](int messages)
     {
         for (int i = 0; i <= messages; ++i)
         {
             peer->performAnyPendingRepaintsNow();
-            if (recorder.paints > 0)
+            if (inPanel.paints > 0 && inFrame.paints > 0)
                 return true;
             deliver();
         }
@@ -295,7 +304,8 @@ TEST_F(MenuFileCommands, ClosingTheMenuOrAChooserRepaintsThePanel)
     dialogs.answer({});
     EXPECT_TRUE(paintedWithin(0)) << "after the analyser's chooser";
 
-    editor->removeFromDesktop();
+    window.removeFromDesktop();
+    window.removeChildComponent(editor.get());
 }
 
 // ---------------------------------------------------------------- MIDI learn
