@@ -27,6 +27,7 @@ public:
         juce::FilePreviewComponent* preview = nullptr;     // shown beside the list; not owned
         juce::Component* parent = nullptr;                 // the dialog opens inside it
         bool useNativeDialog = false;                      // the platform's own dialog
+        juce::String saveExtension;                        // save: ".pat"; the name gets it when it lacks it
     };
 
     // The chosen files in the order the chooser gives them; empty when the user cancelled.
@@ -35,9 +36,37 @@ public:
     virtual ~FileDialogs() = default;
     virtual void chooseFiles(const Request& request, ChooserCallback callback) = 0;
     virtual void showMessageBox(const juce::String& title, const juce::String& text) = 0;
+
+    // The file with the extension appended when its name does not already end in it (in any
+    // case): "mybass" -> "mybass.pat", "mybass.PAT" stays, "take.2" -> "take.2.pat".
+    static juce::File withSaveExtension(const juce::File& file, const juce::String& extension);
 };
 
-// The framework's asynchronous choosers and alert windows.
+// Hands every request on to another FileDialogs and runs a hook when a chooser has closed,
+// before the chooser's own callback.
+class ClosingHookFileDialogs : public FileDialogs
+{
+public:
+    ClosingHookFileDialogs(FileDialogs& target, std::function<void()> hook)
+        : onChooserClosed(std::move(hook)), target(&target)
+    {
+    }
+
+    void setTarget(FileDialogs& newTarget) { target = &newTarget; }
+    FileDialogs& getTarget() const { return *target; }
+
+    void chooseFiles(const Request& request, ChooserCallback callback) override;
+    void showMessageBox(const juce::String& title, const juce::String& text) override;
+
+    std::function<void()> onChooserClosed;
+
+private:
+    FileDialogs* target;
+};
+
+// The framework's choosers and alert windows. Its own file browser puts the keyboard focus in
+// the file-name box when it saves, and appends the save extension to a typed name before it
+// checks for a file to overwrite.
 class JuceFileDialogs : public FileDialogs
 {
 public:
@@ -47,6 +76,13 @@ public:
     void chooseFiles(const Request& request, ChooserCallback callback) override;
     void showMessageBox(const juce::String& title, const juce::String& text) override;
 
+    // The framework's file browser dialog while one is open, else null (tests look inside it).
+    juce::FileChooserDialogBox* getOpenBrowserDialog() const;
+
 private:
-    std::unique_ptr<juce::FileChooser> chooser;   // alive until its callback has run
+    class BrowserDialog;
+    void launchBrowser(const Request& request, int flags, ChooserCallback callback);
+
+    std::unique_ptr<juce::FileChooser> chooser;   // the platform's dialog, alive until its callback has run
+    std::shared_ptr<BrowserDialog> browser;       // the framework's browser, alive until it closes
 };

@@ -490,6 +490,9 @@ void PluginEditor::attachParameters()
     attach(setup("Noise Level"), kParameterVCANoiseLevel);
     attach(setup("Dist Mode"), kParameterDistortMode);
     setInfoTextSuppressed(false);
+    // The attachments' first sync moved every knob and so aimed MIDI learn at the last one
+    // bound; the window opens aimed at nothing, until the user touches a control.
+    processor.midiLearnTarget = -1;
 }
 
 // ---------------------------------------------------------------- component
@@ -722,7 +725,7 @@ bool PluginEditor::loadPatternFile(Pattern& pattern, const juce::File& file)
 
 void PluginEditor::setFileDialogs(FileDialogs* dialogs)
 {
-    fileDialogs = dialogs != nullptr ? dialogs : &juceFileDialogs;
+    closingHookDialogs.setTarget(dialogs != nullptr ? *dialogs : static_cast<FileDialogs&>(juceFileDialogs));
 }
 
 juce::Colour PluginEditor::getTextColour() const

@@ -125,13 +125,18 @@ public:
     // ---- option menu
     juce::PopupMenu buildOptionMenu();   // the menu as it would open now
     void showOptionMenu();               // opens it; the chosen item runs in the callback
+    void optionMenuClosed(int result);   // the menu has closed: the window repaints, the item runs
+    // The whole window the panel sits in (the standalone's frame too), after a menu or chooser
+    // that covered it has closed.
+    void repaintWindow() { getTopLevelComponent()->repaint(); }
     void handleMenuCommand(int id);
     void takePreviewSnapshot();
     void restorePreviewSnapshot();
 
-    // ---- file choosers and message boxes (tests put their own in place)
+    // ---- file choosers and message boxes (tests put their own in place; null: the framework's)
     FileDialogs& getFileDialogs() { return *fileDialogs; }
     void setFileDialogs(FileDialogs* dialogs);
+    JuceFileDialogs& getFrameworkFileDialogs() { return juceFileDialogs; }
 
     // ---- state read by the views and the tests
     bool isZel2Skin() const { return kSkinZel2; }
@@ -295,8 +300,15 @@ private:
     std::unique_ptr<PreferencesComponent> preferencesComponent;
     ZEL2Gui zel2Gui;
 
+    // every chooser goes through the hook, which repaints the panel when the chooser closes
     JuceFileDialogs juceFileDialogs;
-    FileDialogs* fileDialogs = &juceFileDialogs;
+    ClosingHookFileDialogs closingHookDialogs { juceFileDialogs,
+                                                [editor = juce::Component::SafePointer<PluginEditor>(this)]
+                                                {
+                                                    if (editor != nullptr)
+                                                        editor->repaintWindow();
+                                                } };
+    FileDialogs* fileDialogs = &closingHookDialogs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginEditor)
 };

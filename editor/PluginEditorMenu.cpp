@@ -196,9 +196,17 @@ void PluginEditor::showOptionMenu()
     buildOptionMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(target),
                                     [editor](int result)
                                     {
-                                        if (editor != nullptr && result >= 0)
-                                            editor->handleMenuCommand(result);
+                                        if (editor != nullptr)
+                                            editor->optionMenuClosed(result);
                                     });
+}
+
+void PluginEditor::optionMenuClosed(int result)
+{
+    // Without a compositor nothing else redraws the part of the window that the menu covered.
+    repaintWindow();
+    if (result >= 0)
+        handleMenuCommand(result);
 }
 
 void PluginEditor::takePreviewSnapshot()
@@ -310,7 +318,13 @@ void PluginEditor::handleMenuCommand(int id)
         }
         case kMenuToggleMidiMode: processor.setMidiMode(processor.MidiMode == 0 ? 1 : 0); return;
         case kMenuToggleSyncMode: processor.SyncMode = processor.SyncMode == 1 ? 0 : 1; return;
-        case kMenuMidiLearn: toggle(processor.midiLearnActive); processor.patternChanged = 1; return;
+        case kMenuMidiLearn:
+            toggle(processor.midiLearnActive);
+            processor.patternChanged = 1;
+            // the status line shows the learn state from the next tick, even during the version text
+            InfoTextMode = kInfoStatus;
+            infoTicks = 0;
+            return;
         case kMenuMidiKeyLearn: toggle(processor.midiKeyLearnActive); processor.patternChanged = 1; return;
         case kMenuResetMidiLearn: processor.resetMidiMaps(); processor.patternChanged = 1; return;
         case kMenuMidiOutput: toggle(processor.MidiOutput); return;
@@ -406,14 +420,18 @@ void PluginEditor::chooseOneFile(const FileDialogs::Request& request, bool remem
                                  std::function<void(PluginEditor&, const juce::File&)> action)
 {
     juce::Component::SafePointer<PluginEditor> editor(this);
-    fileDialogs->chooseFiles(request, [editor, remember, action](const juce::Array<juce::File>& files)
+    fileDialogs->chooseFiles(request, [editor, request, remember, action](const juce::Array<juce::File>& files)
     {
         // nothing when the user cancelled or the window has closed meanwhile
         if (editor == nullptr || files.isEmpty())
             return;
+        // JUCE's browser writes the typed name as it is; the command's extension is added here
+        const juce::File file = request.mode == FileDialogs::Mode::save
+                                    ? FileDialogs::withSaveExtension(files.getFirst(), request.saveExtension)
+                                    : files.getFirst();
         if (remember)
-            editor->lastChosenFile = files.getFirst();
-        action(*editor, files.getFirst());
+            editor->lastChosenFile = file;
+        action(*editor, file);
     });
 }
 
@@ -429,13 +447,16 @@ void PluginEditor::runFileCommand(int id)
 
     auto patternStart = [this, &patternFolder]
     {
+        // a file of another kind (the analyser's WAV) is never filled in: its folder is used
+        auto patternFileOrFolder = [](const juce::File& file)
+        { return file.hasFileExtension(".pat") ? file : file.getParentDirectory(); };
         juce::File start = patternFolder;
         if (lastChosenFile != juce::File())
-            start = lastChosenFile;
+            start = patternFileOrFolder(lastChosenFile);
         const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
         const juce::String name = processor.PatternNames[current];
         if (name.isNotEmpty() && juce::File::isAbsolutePath(name))
-            start = juce::File(name);
+            start = patternFileOrFolder(juce::File(name));
         return start;
     };
     auto lastOrFolder = [this, &patternFolder] { return lastChosenFile != juce::File() ? lastChosenFile : patternFolder; };
@@ -460,7 +481,7 @@ void PluginEditor::runFileCommand(int id)
             request.preview = &patchPreview;
             request.parent = this;
             request.startLocation = patternStart();
-            fileDialogs->chooseFiles(request, [editor, pointPatternListAt, failed](const juce::Array<juce::File>& files)
+            fileDialogs->chooseFiles(request, [editor, pointPatternListAt](const juce::Array<juce::File>& files)
             {
                 if (editor == nullptr)
                     return;
@@ -473,6 +494,8 @@ void PluginEditor::runFileCommand(int id)
                 pointPatternListAt(files.getFirst().getParentDirectory());
                 self.lastChosenFile = files.getFirst();
                 const int first = juce::jlimit(0, PluginProcessor::kPatternCount - 1, self.synth->currentPattern);
+                juce::String firstRefused;
+                int refused = 0;
                 for (int i = 0; i < files.size(); ++i)
                 {
                     const int slot = first + i;
@@ -486,13 +509,18 @@ void PluginEditor::runFileCommand(int id)
                         self.processor.PatternNames[first] = currentName;
                         self.processor.PatternNames[slot] = files[i].getFullPathName();
                     }
-                    else
+                    else if (refused++ == 0)
                     {
-                        failed("Could not load", files[i]);
+                        firstRefused = files[i].getFileName();
                     }
                     self.repaint();
                 }
                 self.processor.patternChanged = 1;
+                // reported last: the knobs that the loaded files moved show their values meanwhile
+                if (refused > 0)
+                    self.setInfoText("Could not load " + firstRefused
+                                         + (refused > 1 ? " (+" + juce::String(refused - 1) + " more)" : juce::String()),
+                                     50);
             });
             return;
         }
@@ -500,6 +528,7 @@ void PluginEditor::runFileCommand(int id)
             request.title = "Save Pattern...";
             request.filters = "*.pat";
             request.mode = FileDialogs::Mode::save;
+            request.saveExtension = ".pat";
             request.parent = this;
             request.startLocation = patternStart();
             chooseOneFile(request, true, [pointPatternListAt, failed](PluginEditor& self, const juce::File& file)
@@ -519,6 +548,7 @@ void PluginEditor::runFileCommand(int id)
             request.title = load ? "Load MidiCC Map" : "Save MidiCC Map";
             request.filters = "*.map";
             request.mode = load ? FileDialogs::Mode::openOne : FileDialogs::Mode::save;
+            request.saveExtension = load ? "" : ".map";
             request.startLocation = patternFolder;
             chooseOneFile(request, true, [load, failed](PluginEditor& self, const juce::File& file)
             {
@@ -581,6 +611,7 @@ void PluginEditor::runFileCommand(int id)
             request.title = "Export Reason Patch";
             request.filters = "*.repatch";
             request.mode = FileDialogs::Mode::save;
+            request.saveExtension = ".repatch";
             request.startLocation = lastOrFolder();
             chooseOneFile(request, false, [failed](PluginEditor& self, const juce::File& file)
             {

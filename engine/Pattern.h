@@ -59,7 +59,8 @@ struct Pattern
 
     // ---- pattern files (processor/formats/PatternFiles.cpp) ----
     // The pattern text file; values, when given, is reset and receives the header values.
-    // False when the path is empty or the file cannot be opened (the pattern is unchanged).
+    // False when the path is empty, the file cannot be opened or holds no pattern text (the
+    // pattern is unchanged).
     bool readTextFile(const char* path, PatternHeaderValues* values = nullptr);
     // False when the path is empty or the file cannot be written.
     bool writeTextFile(const char* path, const PatternHeaderValues* values = nullptr) const;

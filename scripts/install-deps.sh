@@ -9,7 +9,8 @@ PKGS=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config ccache juce-modu
   libfreetype-dev libfontconfig-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev
   libflac-dev libvorbis-dev libogg-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth)
+  fonts-dejavu-core xvfb xauth
+  xdotool x11-apps)   # the last two drive and photograph the standalone by hand under Xvfb
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -79,47 +79,6 @@ bool inReadout(const juce::Rectangle<float>& area, float scale, float px, float 
            && py < area.getBottom() * scale;
 }
 
-// A pattern text holds a meta tag, or its first step line starts with one of the note names
-// of the older layout; anything with control bytes (a binary file) is not one.
-bool looksLikePatternText(const juce::MemoryBlock& data)
-{
-    const auto* bytes = static_cast<const unsigned char*>(data.getData());
-    const size_t size = data.getSize();
-    if (size == 0)
-        return false;
-    for (size_t i = 0; i < size; ++i)
-    {
-        const unsigned char c = bytes[i];
-        if (c == 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r'))
-            return false;
-    }
-    const std::string text(reinterpret_cast<const char*>(bytes), size);
-    if (text.find("ZEL3 Meta tag: ") != std::string::npos || text.find("ZEL2 Meta tag: ") != std::string::npos)
-        return true;
-
-    static const char kNoteNames[] = "c-c#d-d#e-f-f#g-g#a-a#b-";
-    size_t p = 0;
-    while (p < size)
-    {
-        while (p < size && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n'))
-            ++p;
-        if (p >= size)
-            return false;
-        if (text[p] == ';')
-        {
-            while (p < size && text[p] != '\n' && text[p] != '\r')
-                ++p;
-            continue;
-        }
-        if (p + 2 >= size)
-            return false;
-        for (int k = 0; k < 12; ++k)
-            if (kNoteNames[2 * k] == text[p] && kNoteNames[2 * k + 1] == text[p + 1])
-                return true;
-        return false;
-    }
-    return false;
-}
 } // namespace
 
 // ----------------------------------------------------------------------------- tables
@@ -776,15 +735,9 @@ bool CCustomDisplay::isInterestedInFileDrag(const juce::StringArray&)
 
 CCustomDisplay::DropResult CCustomDisplay::dropPatternFile(const juce::File& file, int slot)
 {
-    juce::MemoryBlock data;
-    if (! file.existsAsFile() || ! file.loadFileAsData(data) || ! looksLikePatternText(data))
-        return DropResult::unreadable;
-    Pattern& target = sequencer->patternBank[slot];
-    Pattern loaded;
-    loaded.copyFrom(target);
-    if (! loaded.readTextFile(file.getFullPathName().toRawUTF8()))
-        return DropResult::unreadable;
-    target.copyFrom(loaded);
+    // the reader refuses a file that holds no pattern text and then leaves the slot alone
+    if (! file.existsAsFile() || ! sequencer->patternBank[slot].readTextFile(file.getFullPathName().toRawUTF8()))
+        return DropResult::patternNotLoaded;
     return DropResult::loaded;
 }
 
@@ -830,8 +783,12 @@ void CCustomDisplay::filesDropped(const juce::StringArray& files, int, int)
         if (result != DropResult::loaded)
         {
             if (problems == 0)
-                firstProblem = (result == DropResult::unreadable ? "Cannot read " : "Not a pattern or audio file: ")
-                               + file.getFileName();
+            {
+                const char* what = result == DropResult::patternNotLoaded ? "Could not load "
+                                   : result == DropResult::unreadable     ? "Cannot read "
+                                                                          : "Not a pattern or audio file: ";
+                firstProblem = what + file.getFileName();
+            }
             ++problems;
         }
         ++slot;   // every file takes a slot, whatever its type

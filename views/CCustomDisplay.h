@@ -88,7 +88,7 @@ private:
     void startPreview(int note);
     void repaintRowOutline(int row);
 
-    enum class DropResult { loaded, unreadable, unknownType };
+    enum class DropResult { loaded, unreadable, patternNotLoaded, unknownType };
     DropResult dropPatternFile(const juce::File& file, int slot);
     DropResult dropAudioFile(const juce::File& file);
 

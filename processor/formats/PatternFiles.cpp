@@ -10,6 +10,9 @@ bool Pattern::readTextFile(const char* path, PatternHeaderValues* values)
     std::vector<char> bytes;
     if (path == nullptr || ! filebytes::readFile(path, bytes))
         return false;
+    // another kind of file (a WAV chosen by mistake) would fill the pattern with junk
+    if (! patterntext::isPatternText(bytes.data(), bytes.size()))
+        return false;
     patterntext::readPatternText(bytes.data(), bytes.size(), *this, values);
     return true;
 }

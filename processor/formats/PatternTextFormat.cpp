@@ -74,6 +74,43 @@ bool readMetaTag(const std::string& comment, const char* tag, uint32_t& header)
 }
 } // namespace
 
+bool isPatternText(const char* data, size_t size)
+{
+    if (data == nullptr || size == 0)
+        return false;
+    for (size_t i = 0; i < size; ++i)
+    {
+        const auto c = static_cast<unsigned char>(data[i]);
+        if (c == 0 || (c < 0x20 && c != '\t' && c != '\n' && c != '\r'))
+            return false;
+    }
+    const std::string text(data, size);
+    if (text.find("ZEL3 Meta tag: ") != std::string::npos || text.find("ZEL2 Meta tag: ") != std::string::npos)
+        return true;
+
+    size_t p = 0;
+    while (p < size)
+    {
+        while (p < size && (text[p] == ' ' || text[p] == '\t' || text[p] == '\r' || text[p] == '\n'))
+            ++p;
+        if (p >= size)
+            return false;
+        if (text[p] == ';')
+        {
+            while (p < size && text[p] != '\n' && text[p] != '\r')
+                ++p;
+            continue;
+        }
+        if (p + 2 >= size)
+            return false;
+        for (int k = 0; k < 12; ++k)
+            if (kNoteNames[2 * k] == text[p] && kNoteNames[2 * k + 1] == text[p + 1])
+                return true;
+        return false;
+    }
+    return false;
+}
+
 void readPatternText(const char* data, size_t size, Pattern& pattern, PatternHeaderValues* values)
 {
     Pattern result;

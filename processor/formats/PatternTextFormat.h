@@ -17,6 +17,11 @@ void appendFormat(std::string& out, const char* format, ...)
 #endif
     ;
 
+// Whether the bytes are pattern text: no control bytes (a binary file is none) and either a
+// meta tag, or a first line that is no comment starting with a note name of the older layout.
+// Every file that is loaded as a pattern passes this first.
+bool isPatternText(const char* data, size_t size);
+
 // Reads a pattern text into pattern. The text is parsed into a copy that replaces the pattern
 // only at the end, so the pattern never holds half of a file. When values is given it is
 // reset and receives the named values of every comment line.

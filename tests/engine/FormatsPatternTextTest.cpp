@@ -153,6 +153,30 @@ TEST(PatternTextFile, LineEndsAndEmbeddedNulAreSafe)
     expectStep(c, 0, -20, kStepTie);
 }
 
+TEST(PatternTextFile, OnlyPatternTextIsRecognised)
+{
+    struct Case { std::string text; bool pattern; const char* what; };
+    const Case cases[] = {
+        { "; ZEL3 Meta tag: 16\r\n0 0 0 0 0 1\r\n", true, "current layout" },
+        { "; ZEL2 Meta tag: 2\r\nc-3 1 0 0\r\n", true, "older tag" },
+        { "; an old pattern\r\n\r\n  d#4 1 0 1\r\n", true, "comment, then an older step line" },
+        { "b-2 1 0 0", true, "older step line alone" },
+        { "; caf\xC3\xA9\r\nc-3 1 0 0\r\n", true, "UTF-8 in a comment" },
+        { "", false, "empty" },
+        { "; only a comment\r\n", false, "comments only" },
+        { "0 0 0 0 0 1\r\n1 0 0 0 0 1\r\n", false, "step lines without a meta tag" },
+        { "hello there\r\nthis is no pattern\r\n", false, "prose" },
+        { "C-3 1 0 0\r\n", false, "note names are lower case" },
+        { "c-", false, "too short for a step line" },
+        { std::string("RIFF\x24\0\0\0WAVEfmt \x10\0\0\0", 20), false, "a WAV header" },
+        { std::string("; ZEL3 Meta tag: 1\r\n\x01\r\n"), false, "a control byte" },
+        { std::string("; ZEL3 Meta tag: 1\0\r\n", 21), false, "a NUL byte" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(patterntext::isPatternText(c.text.data(), c.text.size()), c.pattern) << c.what;
+    EXPECT_FALSE(patterntext::isPatternText(nullptr, 0));
+}
+
 TEST(PatternTextFile, HeaderValueLines)
 {
     struct Case { const char* line; int key; float value; };

@@ -81,6 +81,17 @@ TEST(Synth303Files, MidiExportAndPatternFiles)
     EXPECT_FALSE(untouched.readTextFile(folder.file("none.pat").c_str(), nullptr));
     EXPECT_FALSE(untouched.readTextFile("", nullptr));
     EXPECT_EQ(untouched.header, 16u);
+
+    // a file of another kind, whatever its name, leaves the pattern as it was
+    const char wav[] = "RIFF\x24\0\0\0WAVEfmt \x10\0\0\0\x01\0\x01\0";
+    ASSERT_TRUE(filebytes::writeFile(folder.file("bassline.pat"), std::string(wav, sizeof(wav) - 1)));
+    ASSERT_TRUE(filebytes::writeFile(folder.file("notes.pat"), std::string("buy milk\r\ncall home\r\n")));
+    const Pattern before = back;
+    PatternHeaderValues kept;
+    kept.set("Shuffle:", 9.0f);
+    EXPECT_FALSE(back.readTextFile(folder.file("bassline.pat").c_str(), &kept));
+    EXPECT_FALSE(back.readTextFile(folder.file("notes.pat").c_str(), nullptr));
+    EXPECT_EQ(std::memcmp(&back, &before, sizeof(Pattern)), 0);
     EXPECT_FALSE(p.writeTextFile("", nullptr));
     EXPECT_FALSE(p.writeTextFile(folder.file("missing/p.pat").c_str(), nullptr));
 

@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
 #if ZEL3X_FUZZ_READER == 1
     Pattern p;
     PatternHeaderValues values;
+    (void) patterntext::isPatternText(data, size);
     patterntext::readPatternText(data, size, p, &values);
     checkPattern(p);
     const std::string text = patterntext::writePatternText(p, &values);

@@ -180,14 +180,14 @@ TEST(ClassicPanelDrop, GarbageIsReportedAndChangesNothing)
         h.view->filesDropped(list({ junk, a }), 0, 0);
         EXPECT_TRUE(untouched(h.synth.patternBank[30]));
         expectLoaded(h.synth.patternBank[31], kA);   // the bad file still took its slot
-        EXPECT_EQ(h.editor.getInfoText(), "Cannot read junk.pat");
+        EXPECT_EQ(h.editor.getInfoText(), "Could not load junk.pat");
         EXPECT_EQ(h.editor.infoTicks, 50);
         EXPECT_EQ(h.editor.InfoTextMode, kInfoMessage);
 
         h.view->filesDropped(list({ prose, empty, files.path("missing.pat") }), 0, 0);
         EXPECT_TRUE(untouched(h.synth.patternBank[30]));
         EXPECT_TRUE(untouched(h.synth.patternBank[32]));
-        EXPECT_EQ(h.editor.getInfoText(), "Cannot read prose.pat (+2 more)");
+        EXPECT_EQ(h.editor.getInfoText(), "Could not load prose.pat (+2 more)");
     }
 }
 
