@@ -806,9 +806,7 @@ TEST_F(MenuCommands, RealMenuOpensAndDismissingItChangesNothing)
     editor->showOptionMenu();
     EXPECT_GE(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
     EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(300);
-
-    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_TRUE(pumpUntil([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
     EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_TRUE(state() == before);
     EXPECT_EQ(editor->getBounds(), bounds);

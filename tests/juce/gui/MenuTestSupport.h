@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -85,6 +86,15 @@ inline bool ignoreXErrors()
     if (setHandler != nullptr)
         setHandler(ignoreXError);
     return setHandler != nullptr;
+}
+
+// Runs the message loop until the condition holds (a menu opened or closed, say); gives up
+// only after a generous number of rounds, so a busy machine just takes longer.
+inline bool pumpUntil(const std::function<bool()>& condition)
+{
+    for (int round = 0; round < 2000 && !condition(); ++round)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    return condition();
 }
 
 // One menu item as the menu model holds it.

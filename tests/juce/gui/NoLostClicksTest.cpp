@@ -5,48 +5,20 @@
 #include "CBitmapRocker.h"
 #include "CBitmapSlider.h"
 #include "EditorRig.h"
+#include "MenuTestSupport.h"
 #include "ParameterIds.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <functional>
-
 using namespace editortest;
+using menutest::ignoreXErrors;
+using menutest::pumpUntil;
 
 namespace
 {
-// Without a window manager Xvfb answers some requests of a new window with X errors; the
-// default handler would end the process.
-int ignoreXError(void*, void*)
-{
-    return 0;
-}
-
-bool ignoreXErrors()
-{
-    using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
-    if (xlib == nullptr)
-        return false;
-    auto setHandler = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
-    if (setHandler != nullptr)
-        setHandler(ignoreXError);
-    return setHandler != nullptr;
-}
-
 int openMenus()
 {
     return juce::ModalComponentManager::getInstance()->getNumModalComponents();
-}
-
-// Runs the message loop until the condition holds; gives up after a generous number of rounds.
-bool pumpUntil(const std::function<bool()>& condition)
-{
-    for (int round = 0; round < 2000 && !condition(); ++round)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    return condition();
 }
 
 class NoLostClicks : public ::testing::Test
