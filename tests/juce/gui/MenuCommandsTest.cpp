@@ -803,10 +803,15 @@ TEST_F(MenuCommands, RealMenuOpensAndDismissingItChangesNothing)
     const juce::MemoryBlock before = state();
     const auto bounds = editor->getBounds();
 
+    // the menu's window is a desktop window of its own until it has been deleted
+    const int windows = juce::Desktop::getInstance().getNumComponents();
     editor->showOptionMenu();
     EXPECT_GE(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
     EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
-    EXPECT_TRUE(pumpUntil([] { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }));
+    EXPECT_TRUE(pumpUntil([windows] {
+        return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0
+               && juce::Desktop::getInstance().getNumComponents() <= windows;
+    }));
     EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus());
     EXPECT_TRUE(state() == before);
     EXPECT_EQ(editor->getBounds(), bounds);
