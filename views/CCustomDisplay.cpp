@@ -766,7 +766,7 @@ CCustomDisplay::DropResult CCustomDisplay::dropPatternFile(const juce::File& fil
     return DropResult::loaded;
 }
 
-CCustomDisplay::DropResult CCustomDisplay::dropAudioFile(const juce::File& file)
+CCustomDisplay::DropResult CCustomDisplay::dropAudioFile(const juce::File& file, juce::String& refusal)
 {
     if (editor == nullptr || ! file.existsAsFile())
         return DropResult::unreadable;
@@ -777,7 +777,12 @@ CCustomDisplay::DropResult CCustomDisplay::dropAudioFile(const juce::File& file)
         if (reader == nullptr)
             return DropResult::unreadable;
     }
-    processor.loadAnalyserAudioFile(file.getFullPathName());
+    const auto result = processor.loadAnalyserAudioFile(file.getFullPathName());
+    if (result != PluginProcessor::AnalyserLoad::loaded)
+    {
+        refusal = PluginProcessor::describeAnalyserLoad(result, file.getFileName());
+        return DropResult::refused;
+    }
     // the analyser transcribes into the current pattern
     if (auto* analyser = editor->getAnalyzerView())
         analyser->detect();
@@ -800,16 +805,19 @@ void CCustomDisplay::filesDropped(const juce::StringArray& files, int, int)
         // the extension after the last dot of the file name, in any case
         const juce::String extension = file.getFileExtension().toLowerCase();
         DropResult result = DropResult::unknownType;
+        juce::String refusal;
         if (extension == ".wav" || extension == ".aif" || extension == ".aiff" || extension == ".mp3")
-            result = dropAudioFile(file);
+            result = dropAudioFile(file, refusal);
         else if (extension == ".pat")
             result = dropPatternFile(file, slot);
 
         if (result != DropResult::loaded)
         {
             if (problems == 0)
-                firstProblem = (result == DropResult::unreadable ? "Cannot read " : "Not a pattern or audio file: ")
-                               + file.getFileName();
+                firstProblem = result == DropResult::refused
+                                   ? refusal
+                                   : (result == DropResult::unreadable ? "Cannot read " : "Not a pattern or audio file: ")
+                                         + file.getFileName();
             ++problems;
         }
         ++slot;   // every file takes a slot, whatever its type
