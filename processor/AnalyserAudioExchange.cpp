@@ -14,7 +14,7 @@ std::unique_ptr<AnalyserAudio> AnalyserAudio::create(int channels, int length, d
     if (storage == nullptr)
         return nullptr;
 
-    // the channel pointers: a small array of its own, freed before return
+    // where each channel starts; the buffer keeps its own copy of these pointers
     std::vector<float*> channelStarts(static_cast<std::size_t>(channels));
     for (int c = 0; c < channels; ++c)
         channelStarts[static_cast<std::size_t>(c)] = storage.get() + static_cast<std::size_t>(c) * static_cast<std::size_t>(length);

@@ -73,9 +73,9 @@ juce::String PluginProcessor::describeAnalyserLoad(AnalyserLoad result, const ju
         case AnalyserLoad::unreadable:
             return "Cannot read " + fileName;
         case AnalyserLoad::tooLong:
-            return "Longer than 10 minutes: " + fileName;
+            return "Over 10 minutes: " + fileName;
         case AnalyserLoad::tooLarge:
-            return "Too large to load: " + fileName;
+            return "Too large: " + fileName;
     }
     return {};
 }

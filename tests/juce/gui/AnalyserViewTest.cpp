@@ -563,7 +563,7 @@ TEST(AnalyserView, FileOverTenMinutesIsRefusedWithAMessage)
     EXPECT_EQ(rig.processor.analyserFileLength, 66150);
     EXPECT_TRUE(rig.view.hasWave());
     EXPECT_EQ(std::memcmp(&before, &rig.pattern(), sizeof(Pattern)), 0);
-    EXPECT_EQ(rig.editor.getInfoText(), "Longer than 10 minutes: long.wav");
+    EXPECT_EQ(rig.editor.getInfoText(), "Over 10 minutes: long.wav");
     EXPECT_EQ(rig.editor.infoTicks, 50);
 }
 

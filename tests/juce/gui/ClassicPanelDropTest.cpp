@@ -264,7 +264,7 @@ TEST(ClassicPanelDrop, AudioFileOverTenMinutesIsRefused)
     EXPECT_EQ(h.processor.analyserFileLength, 4410);
     EXPECT_DOUBLE_EQ(h.processor.analyserFileRate, 44100.0);
     EXPECT_EQ(std::memcmp(&before, &h.synth.patternBank[7], sizeof(Pattern)), 0);
-    EXPECT_EQ(h.editor.getInfoText(), "Longer than 10 minutes: long.wav");
+    EXPECT_EQ(h.editor.getInfoText(), "Over 10 minutes: long.wav");
     EXPECT_EQ(h.editor.infoTicks, 50);
 }
 

@@ -181,8 +181,8 @@ TEST(AnalyserFile, RefusalsSayWhy)
     using L = PluginProcessor::AnalyserLoad;
     EXPECT_EQ(PluginProcessor::describeAnalyserLoad(L::loaded, "a.wav"), "");
     EXPECT_EQ(PluginProcessor::describeAnalyserLoad(L::unreadable, "a.wav"), "Cannot read a.wav");
-    EXPECT_EQ(PluginProcessor::describeAnalyserLoad(L::tooLong, "a.wav"), "Longer than 10 minutes: a.wav");
-    EXPECT_EQ(PluginProcessor::describeAnalyserLoad(L::tooLarge, "a.wav"), "Too large to load: a.wav");
+    EXPECT_EQ(PluginProcessor::describeAnalyserLoad(L::tooLong, "a.wav"), "Over 10 minutes: a.wav");
+    EXPECT_EQ(PluginProcessor::describeAnalyserLoad(L::tooLarge, "a.wav"), "Too large: a.wav");
 }
 
 // A fresh processor holds no analyser file and allocates none.
