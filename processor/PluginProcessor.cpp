@@ -246,9 +246,7 @@ PluginProcessor::PluginProcessor()
     analyserThumbnail.reset();
     analyserFileLength = 0;
 
-    // 13. buffers
-    analyserFileBuffer.setSize(1, kBufferLength);
-    analyserFileBuffer.clear();
+    // 13. buffers (the analyser's file buffer is built when a file is loaded)
     analyserFileRate = 44100.0;
     captureBuffer.setSize(1, kBufferLength);
     captureBuffer.clear();

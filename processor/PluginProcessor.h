@@ -5,6 +5,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include "AdvancedRandom.h"
+#include "AnalyserAudioExchange.h"
 #include "MtsClient.h"
 #include "ParameterIds.h"
 
@@ -100,7 +101,7 @@ public:
     // block and render the whole block with the returned index.
     int takeEmulationEngineForBlock();
 
-    static constexpr int kBufferLength = 441000;   // 10 s at 44.1 kHz
+    static constexpr int kBufferLength = 441000;   // the capture ring: 10 s at 44.1 kHz
     static constexpr int kWorkBufferLength = 44100;
     static constexpr int kDataFolderSize = 1024;
     // The largest side of any editor window (a ZEL2 skin's panel is held to it too).
@@ -190,14 +191,21 @@ public:
     int probeChannel = 0;
 
     // ---- analyser audio
+    // The loaded file lives in analyserFiles: built by loadAnalyserAudioFile on the message
+    // thread and taken over by the audio thread at a block start. analyserFileLength and
+    // analyserFileRate describe the newest file for the message thread (the views); the audio
+    // thread plays the file it took over, with that file's own length and rate.
     juce::AudioFormatManager formatManager;
     std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;
     std::unique_ptr<juce::AudioThumbnail> analyserThumbnail;
-    juce::AudioBuffer<float> analyserFileBuffer;
+    AnalyserAudioExchange analyserFiles;
     int analyserFileLength = 0;
     double analyserPlayPosition = 0.0;
     double analyserFileRate = 44100.0;
     int analyserPlayback = 0;
+    // The newest file's samples (every channel of the whole file), or an empty buffer.
+    // Message thread.
+    const juce::AudioBuffer<float>& analyserFileBuffer() const;
 
     // ---- block processing and MIDI (PluginProcessorBlock.cpp, PluginProcessorMidi.cpp) ----
     using juce::AudioProcessor::processBlock;
@@ -233,7 +241,7 @@ public:
     void applyOutputStages(float* out, int count, double sampleRate);
     void writeMidiOutput(juce::MidiBuffer& midiMessages);
     void captureProbe(int count);
-    void mixAnalyserPlayback(float* ch0, float* ch1, int count, double sampleRate);
+    void mixAnalyserPlayback(const AnalyserAudio* file, float* ch0, float* ch1, int count, double sampleRate);
 
     // ---- state and files ---- (PluginProcessorState.cpp and further files of their own)
     void getStateInformation(juce::MemoryBlock& destData) override;
@@ -256,8 +264,29 @@ public:
     bool loadTuningFile(const juce::String& path);
     bool readMidiMapFile(const juce::String& path);
     bool writeMidiMapFile(const juce::String& path);
-    // The analyser's audio file (PluginProcessorAnalyser.cpp).
-    void loadAnalyserAudioFile(const juce::String& path);
+    // The analyser's audio file (PluginProcessorAnalyser.cpp). Loading reads the whole file
+    // with all its channels. A file that no reader takes empties the analyser (length 0); a
+    // file longer than kMaxAnalyserSeconds at its own rate, or one too large for memory, is
+    // refused and changes nothing.
+    enum class AnalyserLoad
+    {
+        loaded,
+        unreadable,
+        tooLong,
+        tooLarge
+    };
+    AnalyserLoad loadAnalyserAudioFile(const juce::String& path);
+    // Publishes samples as the analyser's file, as a load does (message thread).
+    void setAnalyserAudio(std::unique_ptr<AnalyserAudio> audio);
+    // Gives back the memory of files the audio thread has stopped playing (message thread;
+    // the analyser view calls it from the editor's timer).
+    void releaseUnusedAnalyserAudio() { analyserFiles.releaseUnused(); }
+    // The status-line text of a load that did not succeed; empty for a loaded file.
+    static juce::String describeAnalyserLoad(AnalyserLoad result, const juce::String& fileName);
+    static constexpr double kMaxAnalyserSeconds = 600.0;
+    // Samples of all channels together (10 minutes of 192 kHz stereo): a header that claims
+    // more is refused before anything is allocated.
+    static constexpr int64_t kMaxAnalyserSamples = 230400000;
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
@@ -268,6 +297,9 @@ private:
     // Raised by setEmulationEngine when the engine changed: the voice reset it asks for
     // runs at the next block start (or in prepareToPlay), never during a block.
     std::atomic<bool> engineResetPending { false };
+
+    // What analyserFileBuffer() shows while no file is loaded.
+    const juce::AudioBuffer<float> noAnalyserAudio;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
 };

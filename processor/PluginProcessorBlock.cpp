@@ -43,6 +43,9 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
 
     // An engine change from the message thread lands here, never inside a block.
     const int engine = takeEmulationEngineForBlock();
+    // The analyser's file for this block: a file loaded since the last block is taken over
+    // here, and the one played before is no longer read from now on.
+    const AnalyserAudio* const analyserAudio = analyserFiles.takeForBlock();
     int runRequest = voice.runRequest;
 
     // 1. Clear: the system has no audio input; every channel starts silent.
@@ -127,7 +130,7 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
 
     // 13. The analyser's audio file, looped.
     if (ch0 != nullptr)
-        mixAnalyserPlayback(ch0, ch1, n, sr);
+        mixAnalyserPlayback(analyserAudio, ch0, ch1, n, sr);
 }
 
 int PluginProcessor::syncToHost(int& runRequest)
@@ -407,19 +410,20 @@ void PluginProcessor::captureProbe(int count)
     }
 }
 
-void PluginProcessor::mixAnalyserPlayback(float* ch0, float* ch1, int count, double sr)
+void PluginProcessor::mixAnalyserPlayback(const AnalyserAudio* file, float* ch0, float* ch1, int count, double sr)
 {
-    if (analyserPlayback == 0 || analyserFileLength <= 0 || analyserFileBuffer.getNumChannels() < 1
-        || analyserFileBuffer.getNumSamples() < 1)
+    if (analyserPlayback == 0 || file == nullptr || file->samples.getNumChannels() < 1 || file->getLength() < 1)
         return;
-    const int length = std::min(analyserFileLength, analyserFileBuffer.getNumSamples());
-    const float* file = analyserFileBuffer.getReadPointer(0);
-    const double increment = analyserFileRate / sr;
+    // the file's own length and rate: the message thread's numbers may already describe the
+    // next file
+    const int length = file->getLength();
+    const float* samples = file->samples.getReadPointer(0);
+    const double increment = file->rate / sr;
     for (int i = 0; i < count; ++i)
     {
         if (!(analyserPlayPosition >= 0.0) || analyserPlayPosition >= static_cast<double>(length))
             analyserPlayPosition = 0.0;
-        const float s = file[static_cast<int>(analyserPlayPosition)];
+        const float s = samples[static_cast<int>(analyserPlayPosition)];
         ch0[i] += s;
         if (ch1 != nullptr)
             ch1[i] += s;

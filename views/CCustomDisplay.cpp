@@ -741,7 +741,7 @@ CCustomDisplay::DropResult CCustomDisplay::dropPatternFile(const juce::File& fil
     return DropResult::loaded;
 }
 
-CCustomDisplay::DropResult CCustomDisplay::dropAudioFile(const juce::File& file)
+CCustomDisplay::DropResult CCustomDisplay::dropAudioFile(const juce::File& file, juce::String& refusal)
 {
     if (editor == nullptr || ! file.existsAsFile())
         return DropResult::unreadable;
@@ -752,7 +752,12 @@ CCustomDisplay::DropResult CCustomDisplay::dropAudioFile(const juce::File& file)
         if (reader == nullptr)
             return DropResult::unreadable;
     }
-    processor.loadAnalyserAudioFile(file.getFullPathName());
+    const auto result = processor.loadAnalyserAudioFile(file.getFullPathName());
+    if (result != PluginProcessor::AnalyserLoad::loaded)
+    {
+        refusal = PluginProcessor::describeAnalyserLoad(result, file.getFileName());
+        return DropResult::refused;
+    }
     // the analyser transcribes into the current pattern
     if (auto* analyser = editor->getAnalyzerView())
         analyser->detect();
@@ -775,8 +780,9 @@ void CCustomDisplay::filesDropped(const juce::StringArray& files, int, int)
         // the extension after the last dot of the file name, in any case
         const juce::String extension = file.getFileExtension().toLowerCase();
         DropResult result = DropResult::unknownType;
+        juce::String refusal;
         if (extension == ".wav" || extension == ".aif" || extension == ".aiff" || extension == ".mp3")
-            result = dropAudioFile(file);
+            result = dropAudioFile(file, refusal);
         else if (extension == ".pat")
             result = dropPatternFile(file, slot);
 
@@ -784,10 +790,15 @@ void CCustomDisplay::filesDropped(const juce::StringArray& files, int, int)
         {
             if (problems == 0)
             {
-                const char* what = result == DropResult::patternNotLoaded ? "Could not load "
-                                   : result == DropResult::unreadable     ? "Cannot read "
-                                                                          : "Not a pattern or audio file: ";
-                firstProblem = what + file.getFileName();
+                if (result == DropResult::refused)
+                    firstProblem = refusal;
+                else
+                {
+                    const char* what = result == DropResult::patternNotLoaded ? "Could not load "
+                                       : result == DropResult::unreadable     ? "Cannot read "
+                                                                              : "Not a pattern or audio file: ";
+                    firstProblem = what + file.getFileName();
+                }
             }
             ++problems;
         }

@@ -88,9 +88,10 @@ private:
     void startPreview(int note);
     void repaintRowOutline(int row);
 
-    enum class DropResult { loaded, unreadable, patternNotLoaded, unknownType };
+    enum class DropResult { loaded, unreadable, patternNotLoaded, unknownType, refused };
     DropResult dropPatternFile(const juce::File& file, int slot);
-    DropResult dropAudioFile(const juce::File& file);
+    // refused: the analyser did not take the file; refusal says why.
+    DropResult dropAudioFile(const juce::File& file, juce::String& refusal);
 
     void drawBackground(juce::Graphics& g);
     void drawLed(juce::Graphics& g, int led, juce::Colour colour, bool lit) const;

@@ -77,9 +77,9 @@ bool CPatternAnalyzer::hasWave() const
 int CPatternAnalyzer::fileSampleCount() const
 {
     const auto* p = processor();
-    if (p == nullptr || p->analyserFileBuffer.getNumChannels() < 1)
+    if (p == nullptr || p->analyserFileBuffer().getNumChannels() < 1)
         return 0;
-    return std::clamp(p->analyserFileLength, 0, p->analyserFileBuffer.getNumSamples());
+    return std::clamp(p->analyserFileLength, 0, p->analyserFileBuffer().getNumSamples());
 }
 
 int CPatternAnalyzer::xForFraction(float fraction) const
@@ -99,6 +99,9 @@ float CPatternAnalyzer::fractionForPixel(int x) const
 
 void CPatternAnalyzer::tick(bool visible)
 {
+    // the memory of a file the audio thread no longer plays goes back soon, shown or not
+    if (auto* p = processor())
+        p->releaseUnusedAnalyserAudio();
     if (visible)
     {
         const auto* p = processor();
@@ -202,7 +205,14 @@ bool CPatternAnalyzer::loadAndDetect(const juce::File& file)
         if (reader == nullptr)
             return false;
     }
-    p->loadAnalyserAudioFile(file.getFullPathName());
+    // a file that is refused (too long, too large) leaves everything as it was too
+    const auto result = p->loadAnalyserAudioFile(file.getFullPathName());
+    if (result != PluginProcessor::AnalyserLoad::loaded)
+    {
+        if (editor != nullptr)
+            editor->setInfoText(PluginProcessor::describeAnalyserLoad(result, file.getFileName()), kLoadMessageTicks);
+        return false;
+    }
     detect();
     repaint();
     return true;
@@ -221,7 +231,7 @@ void CPatternAnalyzer::detect()
     AnalysisBuffer buffer(end - start, 44100);
     if (buffer.size > 0)
     {
-        const float* source = processor()->analyserFileBuffer.getReadPointer(0);
+        const float* source = processor()->analyserFileBuffer().getReadPointer(0);
         std::memcpy(buffer.data, source + start, static_cast<size_t>(buffer.size) * sizeof(float));
         const float peak = buffer.peakMagnitude(-1, -1);
         if (peak > 1e-6f)
@@ -408,7 +418,7 @@ void CPatternAnalyzer::paintWave(juce::Graphics& g)
 
     // each pixel column shows the extremes of its share of the file; a file shorter than the
     // view gives every column at least one sample
-    const float* samples = processor()->analyserFileBuffer.getReadPointer(0);
+    const float* samples = processor()->analyserFileBuffer().getReadPointer(0);
     const float perPixel = static_cast<float>(n) / f;
     const int64_t span = std::max<int64_t>(1, static_cast<int64_t>(perPixel));
     for (int c = 0; static_cast<float>(c) < f; ++c)

@@ -46,8 +46,10 @@ public:
     void filesDropped(const juce::StringArray& files, int x, int y) override;
 
     // Loads an audio file into the processor and detects; false (and nothing changed) when no
-    // reader of the processor accepts the file.
+    // reader of the processor accepts the file or the processor refuses it (the status line
+    // then says why).
     bool loadAndDetect(const juce::File& file);
+    static constexpr int kLoadMessageTicks = 50;
 
     // True once a file has been loaded (the processor holds a thumbnail of it and samples).
     bool hasWave() const;

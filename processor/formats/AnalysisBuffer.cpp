@@ -96,7 +96,8 @@ int AnalysisBuffer::noteForPeriod(double rate, float period)
         return 1;
     if (rounded > 1e6f) return 1000000;
     if (rounded < -1e6f) return -1000000;
-    return static_cast<int>(rounded);
+    // the nearest note: a tone in tune measures a little above or below its note number
+    return static_cast<int>(std::lround(rounded));
 }
 
 bool AnalysisBuffer::analyse(int notes[], int gates[], int accents[], int slides[], int steps) const

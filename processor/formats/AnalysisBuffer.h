@@ -28,7 +28,7 @@ public:
     // and slide. False (nothing written) when steps <= 0.
     bool analyse(int notes[], int gates[], int accents[], int slides[], int steps) const;
 
-    // The MIDI note of a period in samples at a rate, truncated toward zero.
+    // The MIDI note of a period in samples at a rate, rounded to the nearest note.
     static int noteForPeriod(double rate, float period);
 
     float* data = nullptr;

@@ -45,12 +45,62 @@ TEST(AnalysisBuffer, MeasurementsTreatOutsideAsSilence)
     EXPECT_FLOAT_EQ(negative.maxValue(5), 0.0f);   // positions beyond the size count as 0
 }
 
-TEST(AnalysisBuffer, NoteFromPeriodIsTruncated)
+TEST(AnalysisBuffer, NoteFromPeriodIsTheNearestNote)
 {
-    // (ln(44100 / 400) - ln(8.175799)) * 12 / ln 2 = 45.04; period 401 gives 44.996.
-    EXPECT_EQ(AnalysisBuffer::noteForPeriod(44100.0, 400.0f), 45);
-    EXPECT_EQ(AnalysisBuffer::noteForPeriod(44100.0, 401.0f), 44);
+    // (ln(44100 / p) - ln(8.175799)) * 12 / ln 2, rounded to the nearest note: a tone in tune
+    // measures a hair above or below its note, and either way reads as that note.
+    struct Case { float period; int note; };
+    const Case cases[] = {
+        { 400.0f, 45 },       // 45.04
+        { 401.0f, 45 },       // 44.996 (truncated, this read 44)
+        { 337.5f, 48 },       // 47.98
+        { 358.0f, 47 },       // 46.96
+        { 342.10526f, 48 },   // 47.75
+        { 401.5f, 45 },       // 44.97
+        { 20000.0f, -23 },    // -22.69: below note 0 the nearest note is lower still
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AnalysisBuffer::noteForPeriod(44100.0, c.period), c.note) << c.period;
     EXPECT_EQ(AnalysisBuffer::noteForPeriod(44100.0, 0.0f), 1);   // no pitch: never divides by zero
+}
+
+// A test loop of sixteen tones in tune, one per step, at the MIDI notes 36 to 51 (65.4 Hz to
+// 155.6 Hz: periods 674.2 down to 283.5 samples at 44.1 kHz), 0.4 loud (below the accent
+// level 0.5). Each step is 8000 samples. Crossings fall on whole samples, so the measured
+// period is within a sample or two of the true one (at most 0.12 semitones at these
+// periods): every tone reads back as its own note. A tone that sounds for 5000 samples leaves
+// its last quarter silent: no slide, and its period is the mean. A tone over the whole step
+// makes a slide candidate, and the next step takes its extreme period instead: the same notes.
+TEST(AnalysisBuffer, TonesInTuneReadBackAsTheirNotes)
+{
+    constexpr int kSteps = 16;
+    constexpr int kStepLength = 8000;
+    const double pi = 3.14159265358979323846;
+    struct Case { const char* name; int soundLength; int slide; };
+    const Case cases[] = {
+        { "gated tones", 5000, 0 },
+        { "tones over the whole step", kStepLength, 1 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AnalysisBuffer b(kSteps * kStepLength, 44100);
+        for (int k = 0; k < kSteps; ++k)
+        {
+            const double hz = 8.175798915636872 * std::pow(2.0, (36 + k) / 12.0);
+            for (int j = 0; j < c.soundLength; ++j)
+                b.data[k * kStepLength + j] = static_cast<float>(0.4 * std::sin(2.0 * pi * hz * j / 44100.0));
+        }
+        int notes[kSteps], gates[kSteps], accents[kSteps], slides[kSteps];
+        ASSERT_TRUE(b.analyse(notes, gates, accents, slides, kSteps));
+        for (int k = 0; k < kSteps; ++k)
+        {
+            EXPECT_EQ(notes[k], 36 + k) << "step " << k;
+            EXPECT_EQ(gates[k], 1) << "step " << k;
+            EXPECT_EQ(accents[k], 0) << "step " << k;
+            EXPECT_EQ(slides[k], c.slide) << "step " << k;
+        }
+    }
 }
 
 TEST(AnalysisBuffer, SquareWavesGiveNoteGateSlideAndAccent)
@@ -69,8 +119,9 @@ TEST(AnalysisBuffer, SquareWavesGiveNoteGateSlideAndAccent)
     EXPECT_EQ(gates[0], 1);
     EXPECT_EQ(slides[0], 1);
     EXPECT_EQ(accents[0], 0);
-    // Step 1: after a slide candidate the extreme period (401) counts; level 0.8 accents.
-    EXPECT_EQ(notes[1], 44);
+    // Step 1: after a slide candidate the extreme period (401, 44.996) counts; level 0.8
+    // accents.
+    EXPECT_EQ(notes[1], 45);
     EXPECT_EQ(gates[1], 1);
     EXPECT_EQ(slides[1], 1);
     EXPECT_EQ(accents[1], 1);
@@ -149,13 +200,13 @@ TEST(AnalysisBuffer, StepAfterSlideCandidateTakesTheExtremePeriod)
     //    one before): 6400 / 18 = 355.56, note 47.08 -> 47.
     //  falling: period 400 for 4000 samples, then 300: periods 9 x 400, 350, 12 x 300. First >
     //    last: the smallest, 300, gives note 50 (50.02). The mean keeps 8 x 400 and 11 x 300:
-    //    6500 / 19 = 342.1, note 47.75 -> 47.
+    //    6500 / 19 = 342.1, note 47.75 -> 48.
     struct Case { const char* name; bool slideBefore; bool rising; int note; };
     const Case cases[] = {
         { "rising after a slide candidate", true, true, 45 },
         { "rising after silence", false, true, 47 },
         { "falling after a slide candidate", true, false, 50 },
-        { "falling after silence", false, false, 47 },
+        { "falling after silence", false, false, 48 },
     };
     for (const Case& c : cases)
     {

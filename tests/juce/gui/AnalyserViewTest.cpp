@@ -516,6 +516,75 @@ TEST(AnalyserView, DetectSquareWaveFile)
     }
 }
 
+// A test loop of sixteen sine tones in tune, at the MIDI notes 36 to 51, one per step of
+// 8000 samples, each sounding for 5000 samples (its last quarter silent: no slide). Every
+// tone reads back as its own note: notes 36..47 are octave 3 (pitch 0..11, no octave flag),
+// 48..51 octave 4 (pitch 0..3 with kStepUp). Detect scales the loudest sample to 1, so the
+// equally loud tones are all accented.
+TEST(AnalyserView, TonesInTuneDetectAsTheirNotes)
+{
+    const double pi = 3.14159265358979323846;
+    std::vector<float> samples(16 * 8000, 0.0f);
+    for (int k = 0; k < 16; ++k)
+    {
+        const double hz = 8.175798915636872 * std::pow(2.0, (36 + k) / 12.0);
+        for (int j = 0; j < 5000; ++j)
+            samples[static_cast<size_t>(k * 8000 + j)] = static_cast<float>(0.4 * std::sin(2.0 * pi * hz * j / 44100.0));
+    }
+    AnalyserRig rig(1.0f);
+    rig.pattern().setLength(16);
+    ASSERT_TRUE(rig.view.loadAndDetect(writeAudio("tones-in-tune.wav", samples)));
+    std::vector<StepExpectation> expected;
+    for (int k = 0; k < 16; ++k)
+        expected.push_back({ k % 12, static_cast<uint8_t>(kStepGate | kStepAccent | (k >= 12 ? kStepUp : 0)) });
+    expectSteps(rig.pattern(), expected, "tones in tune");
+}
+
+// A file over ten minutes at its own rate (600,001 samples at 1000 Hz) is refused: the
+// loaded wave and the pattern stay, and the status line says why.
+TEST(AnalyserView, FileOverTenMinutesIsRefusedWithAMessage)
+{
+    AnalyserRig rig(1.0f);
+    ASSERT_TRUE(rig.view.loadAndDetect(writeAudio("square-before-long.wav", squareWavePattern())));
+    const auto longFile = testFolder().getChildFile("long.wav");
+    {
+        longFile.deleteFile();
+        auto* stream = longFile.createOutputStream().release();
+        std::unique_ptr<juce::AudioFormatWriter> writer(juce::WavAudioFormat().createWriterFor(stream, 1000.0, 1, 8, {}, 0));
+        ASSERT_NE(writer, nullptr);
+        const std::vector<float> silence(600001, 0.0f);
+        const float* channels[1] = { silence.data() };
+        writer->writeFromFloatArrays(channels, 1, 600001);
+    }
+    Pattern before;
+    before.copyFrom(rig.pattern());
+
+    EXPECT_FALSE(rig.view.loadAndDetect(longFile));
+    EXPECT_EQ(rig.processor.analyserFileLength, 66150);
+    EXPECT_TRUE(rig.view.hasWave());
+    EXPECT_EQ(std::memcmp(&before, &rig.pattern(), sizeof(Pattern)), 0);
+    EXPECT_EQ(rig.editor.getInfoText(), "Over 10 minutes: long.wav");
+    EXPECT_EQ(rig.editor.infoTicks, 50);
+}
+
+// The file the audio thread played before a load is freed by the view's next tick once a
+// block has taken the new one over, whether the view is shown or not.
+TEST(AnalyserView, TickGivesBackTheFileNoLongerPlayed)
+{
+    AnalyserRig rig(1.0f);
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer midi;
+    ASSERT_TRUE(rig.view.loadAndDetect(writeAudio("played-first.wav", squareWavePattern())));
+    rig.processor.processBlock(buffer, midi);
+    ASSERT_TRUE(rig.view.loadAndDetect(writeAudio("played-next.wav", std::vector<float>(44100, 0.25f))));
+    EXPECT_EQ(rig.processor.analyserFiles.filesHeld(), 2u);
+    rig.view.tick(false);
+    EXPECT_EQ(rig.processor.analyserFiles.filesHeld(), 2u);   // the last block may still read it
+    rig.processor.processBlock(buffer, midi);
+    rig.view.tick(false);
+    EXPECT_EQ(rig.processor.analyserFiles.filesHeld(), 1u);
+}
+
 TEST(AnalyserView, DetectWithBothMarkersAtZeroGivesRests)
 {
     for (const bool loaded : { true, false })

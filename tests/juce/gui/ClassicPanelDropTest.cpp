@@ -237,6 +237,37 @@ TEST(ClassicPanelDrop, AudioFilesGoToTheAnalyser)
     }
 }
 
+// An audio file over ten minutes (at its own rate: 600,001 samples at 1000 Hz) is refused:
+// the loaded file and the current pattern stay, and the status line says why.
+TEST(ClassicPanelDrop, AudioFileOverTenMinutesIsRefused)
+{
+    DropFolder files;
+    const auto loop = files.writeWav("Loop.wav");
+    const auto longFile = files.folder.getChildFile("long.wav");
+    {
+        auto* stream = new juce::FileOutputStream(longFile);
+        std::unique_ptr<juce::AudioFormatWriter> writer(juce::WavAudioFormat().createWriterFor(stream, 1000.0, 1, 8, {}, 0));
+        ASSERT_NE(writer, nullptr);
+        juce::AudioBuffer<float> buffer(1, 600001);
+        buffer.clear();
+        writer->writeFromAudioSampleBuffer(buffer, 0, 600001);
+    }
+    Harness h(1.0f);
+    fillBank(h);
+    h.synth.currentPattern = 7;
+    h.view->filesDropped(list({ loop }), 0, 0);
+    ASSERT_EQ(h.processor.analyserFileLength, 4410);
+    Pattern before;
+    before.copyFrom(h.synth.patternBank[7]);
+
+    h.view->filesDropped(list({ longFile.getFullPathName() }), 0, 0);
+    EXPECT_EQ(h.processor.analyserFileLength, 4410);
+    EXPECT_DOUBLE_EQ(h.processor.analyserFileRate, 44100.0);
+    EXPECT_EQ(std::memcmp(&before, &h.synth.patternBank[7], sizeof(Pattern)), 0);
+    EXPECT_EQ(h.editor.getInfoText(), "Over 10 minutes: long.wav");
+    EXPECT_EQ(h.editor.infoTicks, 50);
+}
+
 TEST(ClassicPanelDrop, NamesThatOnlyEndInAnExtensionAreNotMatches)
 {
     DropFolder files;

@@ -388,10 +388,10 @@ TEST(BlockSizes, UnknownEngineRendersSilenceButPlaybackStillAdds)
         p.EmulationEngine = engine;
         p.ImprovedEmulation = 0;
         rig.setParameter(kParameterIndexVolume, 1.0f);
+        auto file = AnalyserAudio::create(1, 4, 44100.0);
         for (int i = 0; i < 4; ++i)
-            p.analyserFileBuffer.setSample(0, i, 0.1f * static_cast<float>(i + 1));
-        p.analyserFileLength = 4;
-        p.analyserFileRate = 44100.0;
+            file->samples.setSample(0, i, 0.1f * static_cast<float>(i + 1));
+        p.setAnalyserAudio(std::move(file));
         p.analyserPlayback = 1;
         rig.run(32, { { 0, noteOn(0, 100) } });
         ASSERT_EQ(rig.voice().running, 1);
@@ -456,10 +456,10 @@ TEST(AnalyserPlayback, LoopsTheFileAtItsRate)
     ProcessorRig rig(32);
     PluginProcessor& p = rig.proc();
     rig.setParameter(kParameterIndexVolume, 0.0f);
+    auto file = AnalyserAudio::create(1, 10, 48000.0);
     for (int i = 0; i < 10; ++i)
-        p.analyserFileBuffer.setSample(0, i, 100.0f + static_cast<float>(i));
-    p.analyserFileLength = 10;
-    p.analyserFileRate = 48000.0;
+        file->samples.setSample(0, i, 100.0f + static_cast<float>(i));
+    p.setAnalyserAudio(std::move(file));
     p.analyserPlayback = 1;
     rig.run(32);
     const int expected[12] = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 1 };
@@ -469,11 +469,16 @@ TEST(AnalyserPlayback, LoopsTheFileAtItsRate)
         EXPECT_EQ(rig.buffer.getSample(1, i), rig.buffer.getSample(0, i)) << i;
     }
 
-    // A damaged position or a length beyond the buffer never reads outside it.
+    // A damaged position, or a length on the message side that is not the file's, never
+    // reads outside the file: the audio thread goes by the file it plays.
     p.analyserPlayPosition = -50.0;
     p.analyserFileLength = 10000000;
     rig.run(32);
     EXPECT_NEAR(rig.buffer.getSample(0, 0), 100.0f, 1e-3);
+    p.analyserPlayPosition = 9.5;
+    rig.run(32);
+    EXPECT_NEAR(rig.buffer.getSample(0, 0), 109.0f, 1e-3);
+    EXPECT_NEAR(rig.buffer.getSample(0, 1), 100.0f, 1e-3);   // 10.588 >= 10: wrapped
 }
 
 // ---------------------------------------------------------------- real-time safety
@@ -525,6 +530,34 @@ TEST(RealTime, ProcessBlockAllocatesNothing)
             rig.playHead.playing = true;   // a transport start restarts the voice
     }
     EXPECT_EQ(scope.allocations(), 0u);
+}
+
+// Play Wave runs while files are loaded: the blocks that take a new file over allocate
+// nothing either (the files are built and freed by the loading thread, outside the scope).
+TEST(RealTime, TakingOverAnAnalyserFileAllocatesNothing)
+{
+    ProcessorRig rig(256);
+    PluginProcessor& p = rig.proc();
+    rig.setParameter(kParameterIndexVolume, 0.0f);
+    p.analyserPlayback = 1;
+    for (int b = 0; b < 4; ++b)   // let the framework's buffers settle
+        rig.run(256);
+
+    std::size_t allocations = 0;
+    for (int k = 0; k < 6; ++k)
+    {
+        auto file = AnalyserAudio::create(1 + k % 2, 1000 + 3000 * k, 44100.0 + 2000.0 * k);
+        juce::FloatVectorOperations::fill(file->samples.getWritePointer(0), 0.01f * static_cast<float>(k + 1),
+                                          file->getLength());
+        p.setAnalyserAudio(std::move(file));
+        AllocationScope scope;
+        for (int b = 0; b < 3; ++b)
+            rig.run(256);
+        allocations += scope.allocations();
+        EXPECT_NEAR(rig.buffer.getSample(0, 255), 0.01f * static_cast<float>(k + 1), 1e-4f);
+        p.releaseUnusedAnalyserAudio();
+    }
+    EXPECT_EQ(allocations, 0u);
 }
 
 } // namespace

@@ -133,12 +133,13 @@ TEST_F(ProcessorTest, MembersAfterConstruction)
     for (int i = 0; i < 21; ++i)
         EXPECT_EQ(processor.legacyValues[i], legacy[i]) << i;
 
-    // Buffers the audio thread uses exist at their sizes, cleared.
+    // Buffers the audio thread uses exist at their sizes, cleared. The analyser's file buffer
+    // is built when a file is loaded: none yet.
     EXPECT_EQ(processor.captureBuffer.getNumChannels(), 1);
     EXPECT_EQ(processor.captureBuffer.getNumSamples(), 441000);
     EXPECT_EQ(processor.captureBuffer.getMagnitude(0, 0, 441000), 0.0f);
-    EXPECT_EQ(processor.analyserFileBuffer.getNumChannels(), 1);
-    EXPECT_EQ(processor.analyserFileBuffer.getNumSamples(), 441000);
+    EXPECT_EQ(processor.analyserFileBuffer().getNumSamples(), 0);
+    EXPECT_EQ(processor.analyserFiles.filesHeld(), 0u);
     EXPECT_EQ(processor.analyserFileLength, 0);
     EXPECT_EQ(processor.analyserFileRate, 44100.0);
     EXPECT_EQ(processor.analyserPlayback, 0);
