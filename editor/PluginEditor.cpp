@@ -19,7 +19,6 @@
 #include "CWaveformDisplay.h"
 #include "DefaultSkinInstaller.h"
 #include "ParameterIds.h"
-#include "SkinImageReader.h"
 #include "PreferencesComponent.h"
 #include "Synth303.h"
 #include "ZEL2Display.h"
@@ -117,7 +116,8 @@ PluginEditor::PluginEditor(PluginProcessor& p)
     lookAndFeel.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x00202020u));
     lookAndFeel.setDefaultSansSerifTypefaceName("DejaVu Sans");
 
-    // 8. background and overlay
+    // 8. background and overlay; the pictures this window gets are the ones kept for the next
+    sharedImages->beginWindow();
     {
         juce::Image* background = gBackgroundFileName.isEmpty()
                                       ? loadImage(juce::File(gSkinFolder + "background.png"))
@@ -224,6 +224,9 @@ PluginEditor::PluginEditor(PluginProcessor& p)
     // 22. the stored size (the limits do not apply here)
     setSize(processor.uiWidth, processor.uiHeight);
 
+    // pictures of an earlier skin that no window shows any more go
+    sharedImages->releaseUnused();
+
     // 23.
     timerCallback();
     startTimer(50);
@@ -262,6 +265,8 @@ PluginEditor::~PluginEditor()
     delete patchDisplay;
     delete patternDigits;
     images.clear();
+    backgroundImage = backgroundWorking = overlayImage = overlayWorking = windowComposite = juce::Image();
+    sharedImages->releaseUnused();
     setConstrainer(nullptr);
 }
 
@@ -271,7 +276,7 @@ juce::Image* PluginEditor::loadImage(const juce::File& file)
 {
     auto* image = images.add(new juce::Image());
     if (file != juce::File() && file.existsAsFile())
-        *image = SkinImageReader::read(file);
+        *image = sharedImages->get(file);
     return image;
 }
 

@@ -5,6 +5,7 @@
 #include "InfoTextMode.h"
 #include "MenuCommand.h"
 #include "PatchPreviewComponent.h"
+#include "SharedSkinImages.h"
 #include "SharedSkinScanner.h"
 #include "ValueChangedListener.h"
 #include "ZEL2Gui.h"
@@ -218,7 +219,8 @@ private:
     // images
     juce::Image backgroundImage, backgroundWorking, overlayImage, overlayWorking;
     juce::Image windowComposite;   // both layers at the window's size, for ordinary displays
-    juce::OwnedArray<juce::Image> images;
+    juce::OwnedArray<juce::Image> images;   // shared pictures: never drawn into
+    juce::SharedResourcePointer<SharedSkinImages> sharedImages;
 
     // controls
     CBitmapSlider* panelControls[kPanelControlCount] = {};

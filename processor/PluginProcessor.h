@@ -7,6 +7,7 @@
 #include "AdvancedRandom.h"
 #include "MtsClient.h"
 #include "ParameterIds.h"
+#include "SharedSkinImages.h"
 
 #include <cstdint>
 #include <memory>
@@ -266,6 +267,10 @@ private:
     // Raised by setEmulationEngine when the engine changed: the voice reset it asks for
     // runs at the next block start (or in prepareToPlay), never during a block.
     std::atomic<bool> engineResetPending { false };
+
+    // The decoded skin pictures of the process, held here too so that a window opened again
+    // finds them while the plug-in lives.
+    juce::SharedResourcePointer<SharedSkinImages> skinImages;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
 };
