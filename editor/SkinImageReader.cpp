@@ -13,6 +13,29 @@ const juce::uint8 kPngSignature[8] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x
 // memory is taken.
 constexpr juce::uint64 kMaxDeflateRatio = 1032;
 
+juce::uint32 bigEndian32(const juce::uint8* p)
+{
+    return (static_cast<juce::uint32>(p[0]) << 24) | (static_cast<juce::uint32>(p[1]) << 16)
+           | (static_cast<juce::uint32>(p[2]) << 8) | static_cast<juce::uint32>(p[3]);
+}
+
+// The chunks after the signature must run whole up to the end chunk: a file cut anywhere, even
+// inside the end chunk, is damaged (bytes after the end chunk are ignored).
+bool chunksRunToTheEnd(const juce::uint8* p, size_t size)
+{
+    size_t pos = 8;
+    while (size - pos >= 12)
+    {
+        const size_t length = bigEndian32(p + pos);
+        if (length > 0x7FFFFFFFu || length > size - pos - 12)
+            return false;
+        if (std::memcmp(p + pos + 4, "IEND", 4) == 0)
+            return true;
+        pos += 12 + length;
+    }
+    return false;
+}
+
 struct DecoderContext
 {
     spng_ctx* ctx = spng_ctx_new(0);
@@ -74,7 +97,8 @@ juce::Image SkinImageReader::read(const void* data, size_t size)
 {
     if (data == nullptr || size < sizeof kPngSignature || static_cast<juce::uint64>(size) > static_cast<juce::uint64>(kMaxFileBytes))
         return {};
-    if (std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0)
+    if (std::memcmp(data, kPngSignature, sizeof kPngSignature) != 0
+        || !chunksRunToTheEnd(static_cast<const juce::uint8*>(data), size))
         return {};
 
     DecoderContext decoder;
