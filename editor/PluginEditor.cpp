@@ -118,6 +118,7 @@ PluginEditor::PluginEditor(PluginProcessor& p)
 
     // 8. background and overlay; the pictures this window gets are the ones kept for the next
     sharedImages->beginWindow();
+    prefetchSkinPictures();
     {
         juce::Image* background = gBackgroundFileName.isEmpty()
                                       ? loadImage(juce::File(gSkinFolder + "background.png"))
@@ -271,6 +272,22 @@ PluginEditor::~PluginEditor()
 }
 
 // ---------------------------------------------------------------- construction steps
+
+void PluginEditor::prefetchSkinPictures()
+{
+    // the pictures of the skin folder that steps 8 to 12 load (a replacement background is
+    // loaded on its own)
+    juce::Array<juce::File> files;
+    if (gBackgroundFileName.isEmpty())
+        files.add(juce::File(gSkinFolder + "background.png"));
+    files.add(juce::File(gSkinFolder + "overlay.png"));
+    for (const auto& row : kPanelControls)
+        files.add(juce::File(gSkinFolder + row.image));
+    files.add(juce::File(gSkinFolder + "Switchboard_Back_x4.png"));
+    files.add(juce::File(gSkinFolder + "ZEL3-Logo-White.png"));
+    if (juce::File::isAbsolutePath(gSkinFolder))
+        sharedImages->prefetch(files);
+}
 
 juce::Image* PluginEditor::loadImage(const juce::File& file)
 {

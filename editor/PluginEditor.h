@@ -192,6 +192,7 @@ private:
     void buildViews();
     void findParameterSliders();
     void attachParameters();
+    void prefetchSkinPictures();
     juce::Image* loadImage(const juce::File& file);
     juce::Image* loadSkinImage(const juce::String& relativePath);
     juce::String dataFolderPath() const;

@@ -3,10 +3,12 @@
 #include "SkinImageReader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace
 {
@@ -19,6 +21,11 @@ constexpr std::int64_t kSettledNanoseconds = 3'000'000'000;
 std::int64_t nanosecondsOf(fs::file_time_type t)
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+std::uint32_t bigEndian32(const unsigned char* p)
+{
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
 }
 
 std::uint64_t rotateLeft(std::uint64_t v, int bits)
@@ -77,69 +84,200 @@ SharedSkinImages::Hash SharedSkinImages::hashBytes(const void* data, size_t size
     return { h1, h2 };
 }
 
-juce::Image SharedSkinImages::get(const juce::File& file)
+bool SharedSkinImages::stat(const juce::File& file, Stamp& stamp)
 {
     if (file == juce::File())
-        return {};
+        return false;
     std::error_code error;
-    const fs::path given(file.getFullPathName().toStdString());
-    fs::path real = fs::canonical(given, error);
-    if (error)
-        return {};
-    if (!fs::is_regular_file(real, error) || error)
-        return {};
+    const fs::path real = fs::canonical(fs::path(file.getFullPathName().toStdString()), error);
+    if (error || !fs::is_regular_file(real, error) || error)
+        return false;
     const auto size = fs::file_size(real, error);
     if (error || size > static_cast<std::uintmax_t>(SkinImageReader::kMaxFileBytes))
-        return {};
+        return false;
     const auto modified = fs::last_write_time(real, error);
     if (error)
-        return {};
-    const std::int64_t modifiedNs = nanosecondsOf(modified);
-    const std::string key = real.string();
+        return false;
+    stamp.key = real.string();
+    stamp.modified = nanosecondsOf(modified);
+    stamp.size = static_cast<std::int64_t>(size);
+    return true;
+}
 
-    auto known = files.find(key);
-    if (known != files.end() && known->second.modified == modifiedNs
-        && known->second.size == static_cast<std::int64_t>(size)
-        && known->second.readAt - modifiedNs >= kSettledNanoseconds)
+std::shared_ptr<SharedSkinImages::Picture> SharedSkinImages::known(const Stamp& stamp) const
+{
+    // A record is trusted when the file still has the time and size it had when it was read, and
+    // either it had kept them for a while by then, or it was read for the window being built.
+    const auto it = files.find(stamp.key);
+    if (it == files.end())
+        return nullptr;
+    const FileRecord& record = it->second;
+    if (record.modified != stamp.modified || record.size != stamp.size)
+        return nullptr;
+    if (record.readAt - record.modified >= kSettledNanoseconds || record.window == window)
+        return record.picture;
+    return nullptr;
+}
+
+bool SharedSkinImages::readBytes(const juce::File& file, Read& read)
+{
+    read.readAt = nanosecondsOf(fs::file_time_type::clock::now());
+    if (!file.loadFileAsData(read.bytes))
+        return false;
+    ++fileReads;
+    read.hash = hashBytes(read.bytes.getData(), read.bytes.getSize());
+    return true;
+}
+
+std::shared_ptr<SharedSkinImages::Picture> SharedSkinImages::withContent(const Hash& hash, size_t size) const
+{
+    for (const auto& p : pictures)
+        if (p->size == size && p->hash == hash)
+            return p;
+    return nullptr;
+}
+
+void SharedSkinImages::remember(const Stamp& stamp, const Read& read, const std::shared_ptr<Picture>& picture)
+{
+    picture->window = window;
+    FileRecord& record = files[stamp.key];
+    record.modified = stamp.modified;
+    record.size = stamp.size;
+    record.readAt = read.readAt;
+    record.window = window;
+    record.picture = picture;
+}
+
+std::shared_ptr<SharedSkinImages::Picture> SharedSkinImages::pictureOf(const Read& read, juce::Image image)
+{
+    auto picture = std::make_shared<Picture>();
+    picture->hash = read.hash;
+    picture->size = read.bytes.getSize();
+    picture->image = std::move(image);
+    picture->window = window;
+    pictures.push_back(picture);
+    return picture;
+}
+
+juce::Image SharedSkinImages::get(const juce::File& file)
+{
+    Stamp stamp;
+    if (!stat(file, stamp))
+        return {};
+    if (auto picture = known(stamp))
     {
-        known->second.picture->window = window;
-        return known->second.picture->image;
+        picture->window = window;
+        return picture->image;
     }
 
-    const std::int64_t readAt = nanosecondsOf(fs::file_time_type::clock::now());
-    juce::MemoryBlock bytes;
-    if (!juce::File(juce::String(key)).loadFileAsData(bytes))
+    Read read;
+    if (!readBytes(file, read))
         return {};
-    ++fileReads;
-    const Hash hash = hashBytes(bytes.getData(), bytes.getSize());
-
-    std::shared_ptr<Picture> picture;
-    for (const auto& p : pictures)
-        if (p->size == bytes.getSize() && p->hash == hash)
-            picture = p;
+    auto picture = withContent(read.hash, read.bytes.getSize());
     if (picture == nullptr)
     {
-        juce::Image image = SkinImageReader::read(bytes.getData(), bytes.getSize());
+        juce::Image image = SkinImageReader::read(read.bytes.getData(), read.bytes.getSize());
         ++decodes;
         if (!image.isValid())
         {
-            files.erase(key);
+            files.erase(stamp.key);
             return {};
         }
-        picture = std::make_shared<Picture>();
-        picture->hash = hash;
-        picture->size = bytes.getSize();
-        picture->image = image;
-        pictures.push_back(picture);
+        picture = pictureOf(read, std::move(image));
     }
-    picture->window = window;
-
-    FileRecord& record = files[key];
-    record.modified = modifiedNs;
-    record.size = static_cast<std::int64_t>(size);
-    record.readAt = readAt;
-    record.picture = picture;
+    remember(stamp, read, picture);
     return picture->image;
+}
+
+void SharedSkinImages::prefetch(const juce::Array<juce::File>& wanted)
+{
+    // the files not known yet, read and hashed one after the other
+    struct Pending
+    {
+        juce::File file;
+        Stamp stamp;
+        Read read;
+        int decode = -1;   // the index of its content among those decoded below
+    };
+    std::vector<Pending> pending;
+    std::vector<const Read*> contents;   // each distinct content not decoded yet, once
+    for (const auto& file : wanted)
+    {
+        Pending p;
+        p.file = file;
+        if (!stat(file, p.stamp) || known(p.stamp) != nullptr)
+            continue;
+        if (!readBytes(file, p.read))
+            continue;
+        pending.push_back(std::move(p));
+    }
+    for (auto& p : pending)
+    {
+        if (withContent(p.read.hash, p.read.bytes.getSize()) != nullptr)
+            continue;
+        for (size_t i = 0; i < contents.size() && p.decode < 0; ++i)
+            if (contents[i]->hash == p.read.hash && contents[i]->bytes.getSize() == p.read.bytes.getSize())
+                p.decode = static_cast<int>(i);
+        if (p.decode < 0)
+        {
+            p.decode = static_cast<int>(contents.size());
+            contents.push_back(&p.read);
+        }
+    }
+
+    // the distinct contents decoded side by side, the largest pictures first
+    std::vector<size_t> order(contents.size());
+    std::vector<std::uint64_t> pixels(contents.size(), 0);
+    for (size_t i = 0; i < contents.size(); ++i)
+    {
+        order[i] = i;
+        const auto* b = static_cast<const unsigned char*>(contents[i]->bytes.getData());
+        if (contents[i]->bytes.getSize() >= 24)   // the header's width and height
+            pixels[i] = std::uint64_t(bigEndian32(b + 16)) * bigEndian32(b + 20);
+    }
+    std::stable_sort(order.begin(), order.end(), [&pixels](size_t x, size_t y) { return pixels[x] > pixels[y]; });
+    std::vector<juce::Image> decoded(contents.size());
+    std::atomic<size_t> next { 0 };
+    auto work = [&]()
+    {
+        for (size_t n = next++; n < order.size(); n = next++)
+        {
+            const size_t i = order[n];
+            decoded[i] = SkinImageReader::read(contents[i]->bytes.getData(), contents[i]->bytes.getSize());
+        }
+    };
+    const size_t threads = std::min<size_t>(contents.size(), kDecodeThreads);
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < threads; ++t)
+    {
+        try
+        {
+            helpers.emplace_back(work);
+        }
+        catch (const std::system_error&)
+        {
+            break;   // no thread to spare: the ones running share the work
+        }
+    }
+    work();
+    for (auto& helper : helpers)
+        helper.join();
+    decodes += static_cast<int>(contents.size());
+
+    std::vector<std::shared_ptr<Picture>> made(contents.size());
+    for (auto& p : pending)
+    {
+        std::shared_ptr<Picture> picture = withContent(p.read.hash, p.read.bytes.getSize());
+        if (picture == nullptr && p.decode >= 0 && decoded[static_cast<size_t>(p.decode)].isValid())
+        {
+            auto& slot = made[static_cast<size_t>(p.decode)];
+            if (slot == nullptr)
+                slot = pictureOf(p.read, decoded[static_cast<size_t>(p.decode)]);
+            picture = slot;
+        }
+        if (picture != nullptr)
+            remember(p.stamp, p.read, picture);
+    }
 }
 
 void SharedSkinImages::beginWindow()

@@ -20,7 +20,10 @@
 //
 // A modification time is trusted only once the file had kept it for a while when it was read:
 // a file written twice within the file system's clock tick keeps its time, so a file read soon
-// after it was written is read and hashed again the next time it is asked for.
+// after it was written is read and hashed again by the next window that asks for it.
+//
+// A window that knows its pictures up front (prefetch) has the new ones decoded on a few
+// threads at once; everything else happens on the calling thread.
 //
 // Lifetime: a picture stays while a window uses it, and the pictures of the most recently
 // opened window stay after it closes, so that opening the window again decodes nothing. Others
@@ -39,6 +42,10 @@ public:
     // The decoded picture of the file: an empty image when the file is missing or is no picture
     // that SkinImageReader accepts.
     juce::Image get(const juce::File& file);
+
+    // Reads the files not known yet and decodes their distinct pictures side by side, so that a
+    // window's get() calls that follow find them ready.
+    void prefetch(const juce::Array<juce::File>& files);
 
     // A window starts asking for its pictures: from now on the pictures it gets are the ones
     // kept when it closes.
@@ -79,9 +86,30 @@ private:
         std::int64_t modified = 0;   // nanoseconds of the file system's clock
         std::int64_t size = 0;
         std::int64_t readAt = 0;     // when the bytes were read, same clock
+        std::uint64_t window = 0;    // the window they were read for
         std::shared_ptr<Picture> picture;
     };
+    struct Stamp
+    {
+        std::string key;   // the real path
+        std::int64_t modified = 0;
+        std::int64_t size = 0;
+    };
+    struct Read
+    {
+        juce::MemoryBlock bytes;
+        Hash hash;
+        std::int64_t readAt = 0;
+    };
 
+    static constexpr size_t kDecodeThreads = 4;
+
+    static bool stat(const juce::File& file, Stamp& stamp);
+    std::shared_ptr<Picture> known(const Stamp& stamp) const;
+    bool readBytes(const juce::File& file, Read& read);
+    std::shared_ptr<Picture> withContent(const Hash& hash, size_t size) const;
+    std::shared_ptr<Picture> pictureOf(const Read& read, juce::Image image);
+    void remember(const Stamp& stamp, const Read& read, const std::shared_ptr<Picture>& picture);
     void release(bool keepLatestWindow);
 
     std::vector<std::shared_ptr<Picture>> pictures;

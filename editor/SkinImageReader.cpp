@@ -38,7 +38,7 @@ bool chunksRunToTheEnd(const juce::uint8* p, size_t size)
 
 struct DecoderContext
 {
-    spng_ctx* ctx = spng_ctx_new(0);
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_IGNORE_ADLER32);
     DecoderContext() = default;
     ~DecoderContext()
     {
@@ -64,30 +64,25 @@ int channelsOf(int colourType)
 
 // The decoder writes RGBA or RGB bytes; the framework keeps premultiplied ARGB pixels and RGB
 // pixels in its own byte order.
-void convertRows(juce::Image::BitmapData& bits, int width, int height, bool alpha)
+void convertRow(juce::uint8* p, int width, bool alpha)
 {
-    for (int y = 0; y < height; ++y)
+    if (alpha)
     {
-        juce::uint8* p = bits.getLinePointer(y);
-        if (alpha)
+        for (int x = 0; x < width; ++x, p += 4)
         {
-            for (int x = 0; x < width; ++x, p += 4)
-            {
-                const juce::uint8 r = p[0], g = p[1], b = p[2], a = p[3];
-                auto* pixel = reinterpret_cast<juce::PixelARGB*>(p);
-                pixel->setARGB(a, r, g, b);
+            const juce::uint8 r = p[0], g = p[1], b = p[2], a = p[3];
+            auto* pixel = reinterpret_cast<juce::PixelARGB*>(p);
+            pixel->setARGB(a, r, g, b);
+            if (a != 0xFF)
                 pixel->premultiply();
-            }
         }
-        else
+    }
+    else
+    {
+        for (int x = 0; x < width; ++x, p += 3)
         {
-            for (int x = 0; x < width; ++x)
-            {
-                juce::uint8* q = p + x * bits.pixelStride;
-                const juce::uint8* s = p + x * 3;
-                const juce::uint8 r = s[0], g = s[1], b = s[2];
-                reinterpret_cast<juce::PixelRGB*>(q)->setARGB(0, r, g, b);
-            }
+            const juce::uint8 r = p[0], g = p[1], b = p[2];
+            reinterpret_cast<juce::PixelRGB*>(p)->setARGB(0xFF, r, g, b);
         }
     }
 }
@@ -101,6 +96,8 @@ juce::Image SkinImageReader::read(const void* data, size_t size)
         || !chunksRunToTheEnd(static_cast<const juce::uint8*>(data), size))
         return {};
 
+    // Every byte of the image data is covered by its chunk's CRC, which is checked; the
+    // deflate stream's own check sum would only repeat that check.
     DecoderContext decoder;
     spng_ctx* ctx = decoder.ctx;
     if (ctx == nullptr)
@@ -133,6 +130,7 @@ juce::Image SkinImageReader::read(const void* data, size_t size)
     if (spng_decode_image(ctx, nullptr, 0, format, SPNG_DECODE_PROGRESSIVE | (alpha ? SPNG_DECODE_TRNS : 0)) != 0)
         return {};
 
+    const bool interlaced = ihdr.interlace_method != SPNG_INTERLACE_NONE;
     const int w = static_cast<int>(width);
     const int h = static_cast<int>(height);
     juce::Image image(alpha ? juce::Image::ARGB : juce::Image::RGB, w, h, false);
@@ -151,7 +149,11 @@ juce::Image SkinImageReader::read(const void* data, size_t size)
                 break;
             if (row.row_num >= height)
                 return {};
-            error = spng_decode_row(ctx, bits.getLinePointer(static_cast<int>(row.row_num)), rowBytes);
+            juce::uint8* line = bits.getLinePointer(static_cast<int>(row.row_num));
+            error = spng_decode_row(ctx, line, rowBytes);
+            // a row of a picture without interlace is whole at once: converted while in cache
+            if (!interlaced && (error == 0 || error == SPNG_EOI))
+                convertRow(line, w, alpha);
             if (error != 0)
                 break;
         }
@@ -161,7 +163,9 @@ juce::Image SkinImageReader::read(const void* data, size_t size)
         if (spng_decode_chunks(ctx) != 0)
             return {};
 
-        convertRows(bits, w, h, alpha);
+        if (interlaced)
+            for (int y = 0; y < h; ++y)
+                convertRow(bits.getLinePointer(y), w, alpha);
     }
     return image;
 }

@@ -206,6 +206,36 @@ TEST(SharedSkinImages, AFileChangedOnDiskIsReadAgainByTheNextWindow)
     }
 }
 
+TEST(SharedSkinImages, PrefetchedPicturesAreTheOnesGetGives)
+{
+    juce::SharedResourcePointer<SharedSkinImages> shared;
+    freshDefaultSkin(*shared);
+    const juce::File folder = testDataFolder().getChildFile("Loose");
+    folder.createDirectory();
+    const juce::File a = folder.getChildFile("a.png"), copy = folder.getChildFile("copy of a.png"),
+                     b = folder.getChildFile("b.png"), damaged = folder.getChildFile("damaged.png"),
+                     missing = folder.getChildFile("missing.png");
+    editortest::writePng(a, editortest::fixtureStrip(1, 30, 20, 5));
+    ASSERT_TRUE(a.copyFileTo(copy));
+    editortest::writePng(b, editortest::fixtureStrip(2, 30, 20, 5));
+    damaged.replaceWithText("not a picture");
+
+    shared->beginWindow();
+    const auto before = shared->getStatistics();
+    shared->prefetch({ a, copy, b, damaged, missing, a });
+    // a (and its copy), b and the damaged file: three decodes, side by side
+    EXPECT_EQ(shared->getStatistics().decodes - before.decodes, 3);
+
+    const auto prefetched = shared->getStatistics();
+    const juce::Image fromA = shared->get(a), fromCopy = shared->get(copy), fromB = shared->get(b);
+    EXPECT_EQ(shared->getStatistics().decodes, prefetched.decodes) << "nothing decoded again";
+    EXPECT_EQ(fromA.getPixelData(), fromCopy.getPixelData());
+    EXPECT_TRUE(samePixels(SkinImageReader::read(a), fromA));
+    EXPECT_TRUE(samePixels(SkinImageReader::read(b), fromB));
+    EXPECT_FALSE(shared->get(damaged).isValid());
+    EXPECT_FALSE(shared->get(missing).isValid());
+}
+
 TEST(SharedSkinImages, PicturesNoWindowShowsAreLetGo)
 {
     juce::SharedResourcePointer<SharedSkinImages> shared;
