@@ -149,6 +149,10 @@ static void editorOpenAgain(benchmark::State& state)
         state.ResumeTiming();
         openAndShow(*open.processor, open.editor);
     }
+#ifdef ZEL3X_BENCH_SHARED_IMAGES
+    const auto pictures = juce::SharedResourcePointer<SharedSkinImages>()->getStatistics();
+    state.counters["pictureMB"] = static_cast<double>(pictures.pixelBytes) / 1.0e6;
+#endif
 }
 
 // Decoding the default skin's eleven distinct pictures (the carried bytes): with the skin
