@@ -266,8 +266,6 @@ PluginEditor::~PluginEditor()
     delete patchDisplay;
     delete patternDigits;
     images.clear();
-    backgroundImage = backgroundWorking = overlayImage = overlayWorking = windowComposite = juce::Image();
-    sharedImages->releaseUnused();
     setConstrainer(nullptr);
 }
 

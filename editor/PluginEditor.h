@@ -217,11 +217,11 @@ private:
     int litColour[4] = { 255, 255, 255, 255 };
     int unlitColour[4] = { 140, 140, 140, 255 };
 
-    // images
+    // images: the shared pictures are never drawn into; the hold goes after every image member
+    SharedSkinImagesHold sharedImages;
     juce::Image backgroundImage, backgroundWorking, overlayImage, overlayWorking;
     juce::Image windowComposite;   // both layers at the window's size, for ordinary displays
-    juce::OwnedArray<juce::Image> images;   // shared pictures: never drawn into
-    juce::SharedResourcePointer<SharedSkinImages> sharedImages;
+    juce::OwnedArray<juce::Image> images;
 
     // controls
     CBitmapSlider* panelControls[kPanelControlCount] = {};

@@ -120,3 +120,18 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE(SharedSkinImages)
 };
+
+// A window's hold on the process's shared pictures. A window declares it before its own image
+// members: it goes after them, and then lets go of the pictures that no window shows any more.
+class SharedSkinImagesHold
+{
+public:
+    SharedSkinImagesHold() = default;
+    ~SharedSkinImagesHold() { shared->releaseUnused(); }
+    SharedSkinImages* operator->() const { return &shared.get(); }
+
+private:
+    juce::SharedResourcePointer<SharedSkinImages> shared;
+
+    JUCE_DECLARE_NON_COPYABLE(SharedSkinImagesHold)
+};
