@@ -136,7 +136,8 @@ juce::Image SkinImageReader::read(const void* data, size_t size)
     juce::Image image(alpha ? juce::Image::ARGB : juce::Image::RGB, w, h, false);
     {
         juce::Image::BitmapData bits(image, juce::Image::BitmapData::readWrite);
-        if (bits.width != w || bits.height != h || bits.lineStride < static_cast<int>(rowBytes)
+        // (no memory for the picture leaves the framework's image without pixels)
+        if (bits.data == nullptr || bits.width != w || bits.height != h || bits.lineStride < static_cast<int>(rowBytes)
             || bits.pixelStride != (alpha ? 4 : 3))
             return {};
 
