@@ -1,6 +1,7 @@
 #include "DefaultSkinInstaller.h"
 
 #include "DefaultSkinData.h"
+#include "SkinImageReader.h"
 
 namespace
 {
@@ -79,7 +80,7 @@ juce::Image DefaultSkinInstaller::loadDefaultImage (const juce::String& fileName
     if (! fileName.endsWithIgnoreCase (".png") || ! getCarriedFile (fileName, data, size))
         return {};
 
-    return juce::ImageFileFormat::loadFrom (data, (size_t) size);
+    return SkinImageReader::read (data, (size_t) size);
 }
 
 bool DefaultSkinInstaller::install (const juce::File& dataFolder)

@@ -20,7 +20,6 @@
 #include "DefaultSkinInstaller.h"
 #include "PanelLayerScaler.h"
 #include "ParameterIds.h"
-#include "SkinImageReader.h"
 #include "PreferencesComponent.h"
 #include "Synth303.h"
 #include "ZEL2Display.h"
@@ -118,7 +117,9 @@ PluginEditor::PluginEditor(PluginProcessor& p)
     lookAndFeel.setColour(juce::TextEditor::backgroundColourId, juce::Colour(0x00202020u));
     lookAndFeel.setDefaultSansSerifTypefaceName("DejaVu Sans");
 
-    // 8. background and overlay
+    // 8. background and overlay; the pictures this window gets are the ones kept for the next
+    sharedImages->beginWindow();
+    prefetchSkinPictures();
     {
         juce::Image* background = gBackgroundFileName.isEmpty()
                                       ? loadImage(juce::File(gSkinFolder + "background.png"))
@@ -237,6 +238,9 @@ PluginEditor::PluginEditor(PluginProcessor& p)
     // 22. the stored size, held within the limits above
     setSize(processor.uiWidth, processor.uiHeight);
 
+    // pictures of an earlier skin that no window shows any more go
+    sharedImages->releaseUnused();
+
     // 23.
     timerCallback();
     startTimer(50);
@@ -286,11 +290,27 @@ PluginEditor::~PluginEditor()
 
 // ---------------------------------------------------------------- construction steps
 
+void PluginEditor::prefetchSkinPictures()
+{
+    // the pictures of the skin folder that steps 8 to 12 load (a replacement background is
+    // loaded on its own)
+    juce::Array<juce::File> files;
+    if (gBackgroundFileName.isEmpty())
+        files.add(juce::File(gSkinFolder + "background.png"));
+    files.add(juce::File(gSkinFolder + "overlay.png"));
+    for (const auto& row : kPanelControls)
+        files.add(juce::File(gSkinFolder + row.image));
+    files.add(juce::File(gSkinFolder + "Switchboard_Back_x4.png"));
+    files.add(juce::File(gSkinFolder + "ZEL3-Logo-White.png"));
+    if (juce::File::isAbsolutePath(gSkinFolder))
+        sharedImages->prefetch(files);
+}
+
 juce::Image* PluginEditor::loadImage(const juce::File& file)
 {
     auto* image = images.add(new juce::Image());
     if (file != juce::File() && file.existsAsFile())
-        *image = SkinImageReader::read(file);
+        *image = sharedImages->get(file);
     return image;
 }
 

@@ -5,6 +5,7 @@
 #include "InfoTextMode.h"
 #include "MenuCommand.h"
 #include "PatchPreviewComponent.h"
+#include "SharedSkinImages.h"
 #include "SharedSkinScanner.h"
 #include "ValueChangedListener.h"
 #include "ZEL2Gui.h"
@@ -200,6 +201,7 @@ private:
     void findParameterSliders();
     void attachParameters();
     juce::Image composeLayers(bool dense) const;
+    void prefetchSkinPictures();
     juce::Image* loadImage(const juce::File& file);
     juce::Image* loadSkinImage(const juce::String& relativePath);
     juce::String dataFolderPath() const;
@@ -225,7 +227,8 @@ private:
     int litColour[4] = { 255, 255, 255, 255 };
     int unlitColour[4] = { 140, 140, 140, 255 };
 
-    // images
+    // images: the shared pictures are never drawn into; the hold goes after every image member
+    SharedSkinImagesHold sharedImages;
     juce::Image backgroundImage, overlayImage;
     juce::Image windowComposite;   // both layers at the window's size, for ordinary displays
     juce::Image denseComposite;    // both layers at twice the window's size, for denser ones

@@ -8,6 +8,7 @@
 #include "AnalyserAudioExchange.h"
 #include "MtsClient.h"
 #include "ParameterIds.h"
+#include "SharedSkinImages.h"
 
 #include <cstdint>
 #include <memory>
@@ -300,6 +301,9 @@ private:
 
     // What analyserFileBuffer() shows while no file is loaded.
     const juce::AudioBuffer<float> noAnalyserAudio;
+    // The decoded skin pictures of the process, held here too so that a window opened again
+    // finds them while the plug-in lives.
+    juce::SharedResourcePointer<SharedSkinImages> skinImages;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PluginProcessor)
 };
