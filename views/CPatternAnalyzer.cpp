@@ -228,7 +228,10 @@ void CPatternAnalyzer::detect()
     start = std::clamp(start, 0, n);
     end = std::clamp(end, start, n);
 
-    AnalysisBuffer buffer(end - start, 44100);
+    // pitch is measured at the file's own rate: a 48 kHz recording would otherwise read sharp
+    const double fileRate = processor()->analyserFileRate;
+    const int rate = fileRate >= 1.0 && fileRate <= 1.0e6 ? static_cast<int>(std::lround(fileRate)) : 44100;
+    AnalysisBuffer buffer(end - start, rate);
     if (buffer.size > 0)
     {
         const float* source = processor()->analyserFileBuffer().getReadPointer(0);

@@ -79,7 +79,8 @@ enum class Format
     aiff
 };
 
-juce::File writeAudio(const juce::String& name, const std::vector<float>& samples, Format format = Format::wav)
+juce::File writeAudio(const juce::String& name, const std::vector<float>& samples, Format format = Format::wav,
+                      double rate = 44100.0)
 {
     const auto file = testFolder().getChildFile(name);
     file.deleteFile();
@@ -89,7 +90,7 @@ juce::File writeAudio(const juce::String& name, const std::vector<float>& sample
     else
         audioFormat = std::make_unique<juce::AiffAudioFormat>();
     auto* stream = file.createOutputStream().release();
-    std::unique_ptr<juce::AudioFormatWriter> writer(audioFormat->createWriterFor(stream, 44100.0, 1, 16, {}, 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer(audioFormat->createWriterFor(stream, rate, 1, 16, {}, 0));
     if (writer == nullptr)
     {
         delete stream;
@@ -517,27 +518,35 @@ TEST(AnalyserView, DetectSquareWaveFile)
 }
 
 // A test loop of sixteen sine tones in tune, at the MIDI notes 36 to 51, one per step of
-// 8000 samples, each sounding for 5000 samples (its last quarter silent: no slide). Every
-// tone reads back as its own note: notes 36..47 are octave 3 (pitch 0..11, no octave flag),
-// 48..51 octave 4 (pitch 0..3 with kStepUp). Detect scales the loudest sample to 1, so the
-// equally loud tones are all accented.
-TEST(AnalyserView, TonesInTuneDetectAsTheirNotes)
+// 8000 samples at 44.1 kHz (the same duration at other rates), each sounding for 5/8 of its
+// step (its last quarter silent: no slide). Every tone reads back as its own note, whatever
+// the file's sample rate: notes 36..47 are octave 3 (pitch 0..11, no octave flag), 48..51
+// octave 4 (pitch 0..3 with kStepUp). Detect scales the loudest sample to 1, so the equally
+// loud tones are all accented. (Measured against 44.1 kHz, a 48 kHz recording read about a
+// semitone and a half sharp, a 96 kHz one an octave and a half.)
+TEST(AnalyserView, TonesInTuneDetectAsTheirNotesAtTheFilesRate)
 {
     const double pi = 3.14159265358979323846;
-    std::vector<float> samples(16 * 8000, 0.0f);
-    for (int k = 0; k < 16; ++k)
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
     {
-        const double hz = 8.175798915636872 * std::pow(2.0, (36 + k) / 12.0);
-        for (int j = 0; j < 5000; ++j)
-            samples[static_cast<size_t>(k * 8000 + j)] = static_cast<float>(0.4 * std::sin(2.0 * pi * hz * j / 44100.0));
+        SCOPED_TRACE(testing::Message() << rate << " Hz");
+        const int step = static_cast<int>(8000.0 * rate / 44100.0);
+        const int sounding = step * 5 / 8;
+        std::vector<float> samples(static_cast<size_t>(16 * step), 0.0f);
+        for (int k = 0; k < 16; ++k)
+        {
+            const double hz = 8.175798915636872 * std::pow(2.0, (36 + k) / 12.0);
+            for (int j = 0; j < sounding; ++j)
+                samples[static_cast<size_t>(k * step + j)] = static_cast<float>(0.4 * std::sin(2.0 * pi * hz * j / rate));
+        }
+        AnalyserRig rig(1.0f);
+        rig.pattern().setLength(16);
+        ASSERT_TRUE(rig.view.loadAndDetect(writeAudio("tones-in-tune.wav", samples, Format::wav, rate)));
+        std::vector<StepExpectation> expected;
+        for (int k = 0; k < 16; ++k)
+            expected.push_back({ k % 12, static_cast<uint8_t>(kStepGate | kStepAccent | (k >= 12 ? kStepUp : 0)) });
+        expectSteps(rig.pattern(), expected, "tones in tune");
     }
-    AnalyserRig rig(1.0f);
-    rig.pattern().setLength(16);
-    ASSERT_TRUE(rig.view.loadAndDetect(writeAudio("tones-in-tune.wav", samples)));
-    std::vector<StepExpectation> expected;
-    for (int k = 0; k < 16; ++k)
-        expected.push_back({ k % 12, static_cast<uint8_t>(kStepGate | kStepAccent | (k >= 12 ? kStepUp : 0)) });
-    expectSteps(rig.pattern(), expected, "tones in tune");
 }
 
 // A file over ten minutes at its own rate (600,001 samples at 1000 Hz) is refused: the
