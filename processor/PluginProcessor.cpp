@@ -249,8 +249,8 @@ PluginProcessor::PluginProcessor()
     analyserFileBuffer.setSize(1, kBufferLength);
     analyserFileBuffer.clear();
     analyserFileRate = 44100.0;
-    captureBuffer.setSize(1, kBufferLength);
-    captureBuffer.clear();
+    // zeroed by the allocator (fresh memory, untouched until the scope's ring reaches it)
+    captureBuffer.setSize(1, kBufferLength, false, true);
     probeChannel = 0;
 
     // 14. the data folder and the pattern folder in it
