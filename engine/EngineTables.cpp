@@ -49,3 +49,8 @@ const double* LadderLoopLimit::values()
 {
     return EngineTables::ladderLoopLimit;
 }
+
+const int16_t* VcaNoiseRecording::samples()
+{
+    return EngineTables::vcaNoiseRecording;
+}

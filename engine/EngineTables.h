@@ -1,7 +1,10 @@
 #pragma once
 
 #include "LadderLoopLimit.h"
+#include "VcaNoiseRecording.h"
 #include "WavetableSet.h"
+
+#include <cstdint>
 
 // Tables of the voice that are computed when the program is built (by the program in
 // engine/tablegen, from the same code that can still compute them at run time) and carried
@@ -13,4 +16,7 @@ extern const WavetableSet::Constants wavetableSets[WavetableSet::kVoiceSets];
 
 // LadderLoopLimit::computeTable's result.
 extern const double ladderLoopLimit[LadderLoopLimit::kEntries];
+
+// VcaNoiseRecording::compute's result.
+extern const int16_t vcaNoiseRecording[VcaNoiseRecording::kLength];
 } // namespace EngineTables

@@ -28,7 +28,22 @@ inline double minimum(const std::vector<double>& values)
     return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
 }
 
+// Resident memory of this process in bytes (Linux), 0 where it cannot be read.
+inline long long residentBytes()
+{
+    long long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(statm, "%lld %lld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident * 4096;
+}
+
 // One measured round in a child process; false (and the benchmark's error) when it failed.
+// The child's resident memory growth over the measured work is averaged into the counter
+// "resident_MB".
 inline bool runRound(benchmark::State& state, const char* what)
 {
     juce::ChildProcess child;
@@ -38,26 +53,33 @@ inline bool runRound(benchmark::State& state, const char* what)
         return false;
     }
     const auto output = child.readAllProcessOutput().trim();
-    const auto nanoseconds = output.getLargeIntValue();
+    const auto figures = juce::StringArray::fromTokens(output, " ", "");
+    const auto nanoseconds = figures[0].getLargeIntValue();
     if (child.getExitCode() != 0 || nanoseconds <= 0)
     {
         state.SkipWithError(("the child process failed: " + output).toRawUTF8());
         return false;
     }
     state.SetIterationTime(static_cast<double>(nanoseconds) * 1e-9);
+    auto& resident = state.counters["resident_MB"];
+    resident.flags = benchmark::Counter::kAvgIterations;
+    resident.value += static_cast<double>(figures[1].getLargeIntValue()) / (1024.0 * 1024.0);
     return true;
 }
 
-// Times one call in this process and prints it for the parent.
+// Times one call in this process and prints it for the parent, with the growth of the
+// resident memory over it.
 template <typename Work>
 int timeOnceAndPrint(Work&& work)
 {
+    const long long residentBefore = residentBytes();
     const auto start = std::chrono::steady_clock::now();
     const bool ok = work();
     const auto elapsed = std::chrono::steady_clock::now() - start;
     if (!ok)
         return 1;
-    std::printf("%lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()));
+    std::printf("%lld %lld\n", static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count()),
+                residentBytes() - residentBefore);
     std::fflush(stdout);
     return 0;
 }

@@ -1,10 +1,12 @@
 // Writes the voice's build-time tables (EngineTables.h) as a C++ source file:
 //   zel3x_table_generator <output.cpp>
-// The wavetable sets come from WavetableSet::create and the loop-limit table from
-// LadderLoopLimit::computeTable, compiled with the same flags as the engine; every float
+// The wavetable sets come from WavetableSet::create, the loop-limit table from
+// LadderLoopLimit::computeTable and the noise recording from VcaNoiseRecording::compute,
+// compiled with the same flags as the engine; every float
 // and double is written as an exact hexadecimal literal, so the program carries the very
 // values that the code computes.
 #include "LadderLoopLimit.h"
+#include "VcaNoiseRecording.h"
 #include "WavetableSet.h"
 
 #include <cmath>
@@ -101,6 +103,10 @@ int main(int argc, char** argv)
     std::vector<double> limit(LadderLoopLimit::kEntries);
     LadderLoopLimit::computeTable(limit.data());
     w.array("const double ladderLoopLimit", limit.data(), LadderLoopLimit::kEntries, twice);
+
+    std::vector<int16_t> noise(VcaNoiseRecording::kLength);
+    VcaNoiseRecording::compute(noise.data());
+    w.array("const int16_t vcaNoiseRecording", noise.data(), VcaNoiseRecording::kLength, integer);
     std::fputs("} // namespace EngineTables\n", file);
 
     const bool written = std::ferror(file) == 0;

@@ -1,9 +1,10 @@
-// The voice's wavetable sets and the ladder's loop-limit table are carried in the program as
-// data computed at build time. Every byte must be what the voice computed for itself when
+// The voice's wavetable sets, the ladder's loop-limit table and the VCA noise recording are
+// carried in the program as data computed at build time. Every byte must be what the voice computed for itself when
 // each new process built them at run time: the checksums below were recorded from that
 // computation, and the carried data must also equal what the code computes now.
 #include "EngineTables.h"
 #include "LadderLoopLimit.h"
+#include "VcaNoiseRecording.h"
 #include "WavetableSet.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,7 @@ const SetChecksums kRecorded[] = {
 };
 
 constexpr uint64_t kRecordedLoopLimit = 0x5b84561016bbe29cull;
+constexpr uint64_t kRecordedNoise = 0xcc795595e1389c2dull;
 
 std::vector<int> harmonicsOf(const WavetableSet& set)
 {
@@ -82,9 +84,10 @@ TEST(TableChecksums, EveryWavetableSetHasTheRecordedBytes)
     }
 }
 
-TEST(TableChecksums, TheLoopLimitTableHasTheRecordedBytes)
+TEST(TableChecksums, TheLoopLimitTableAndTheNoiseRecordingHaveTheRecordedBytes)
 {
     EXPECT_EQ(checksum(LadderLoopLimit::values(), sizeof(double) * LadderLoopLimit::kEntries), kRecordedLoopLimit);
+    EXPECT_EQ(checksum(VcaNoiseRecording::samples(), sizeof(int16_t) * VcaNoiseRecording::kLength), kRecordedNoise);
 }
 
 // The checksum's own sanity: one flipped bit anywhere changes it.
@@ -121,4 +124,7 @@ TEST(TableChecksums, TheCarriedDataIsWhatTheCodeComputesNow)
     std::vector<double> computed(LadderLoopLimit::kEntries);
     LadderLoopLimit::computeTable(computed.data());
     EXPECT_EQ(std::memcmp(computed.data(), LadderLoopLimit::values(), sizeof(double) * computed.size()), 0);
+    std::vector<int16_t> noise(VcaNoiseRecording::kLength);
+    VcaNoiseRecording::compute(noise.data());
+    EXPECT_EQ(std::memcmp(noise.data(), VcaNoiseRecording::samples(), sizeof(int16_t) * noise.size()), 0);
 }
