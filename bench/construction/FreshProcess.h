@@ -2,7 +2,7 @@
 
 // "First in a process" measurements: each round starts this program again as a fresh process
 // with "--first <what>"; the child does the one measured thing once and prints its time in
-// nanoseconds on its standard output. The parent hands the child's figure to the benchmark as
+// nanoseconds and the growth of its resident memory in bytes on its standard output. The parent hands the child's figure to the benchmark as
 // the round's manual time, so process start-up and the framework's own set-up are not counted.
 
 #include <benchmark/benchmark.h>
@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include <unistd.h>
 
 namespace freshprocess
 {
@@ -38,7 +40,7 @@ inline long long residentBytes()
             resident = 0;
         std::fclose(statm);
     }
-    return resident * 4096;
+    return resident * static_cast<long long>(sysconf(_SC_PAGESIZE));
 }
 
 // One measured round in a child process; false (and the benchmark's error) when it failed.

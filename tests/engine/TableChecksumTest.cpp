@@ -4,6 +4,7 @@
 // computation, and the carried data must also equal what the code computes now.
 #include "EngineTables.h"
 #include "LadderLoopLimit.h"
+#include "Synth303.h"
 #include "VcaNoiseRecording.h"
 #include "WavetableSet.h"
 
@@ -127,4 +128,20 @@ TEST(TableChecksums, TheCarriedDataIsWhatTheCodeComputesNow)
     std::vector<int16_t> noise(VcaNoiseRecording::kLength);
     VcaNoiseRecording::compute(noise.data());
     EXPECT_EQ(std::memcmp(noise.data(), VcaNoiseRecording::samples(), sizeof(int16_t) * noise.size()), 0);
+}
+
+// A new voice computes none of them: it reads the carried arrays in place.
+TEST(TableChecksums, AVoiceReadsTheCarriedDataInPlace)
+{
+    Synth303 voice;
+    for (int w = 0; w < WavetableSet::kVoiceSets; ++w)
+    {
+        const WavetableSet::Constants& carried = EngineTables::wavetableSets[w];
+        EXPECT_EQ(voice.wavetableSet[w]->samples, carried.samples) << w;
+        EXPECT_EQ(voice.wavetableSet[w]->map, carried.map) << w;
+        EXPECT_EQ(voice.wavetableSet[w]->lengths, carried.lengths) << w;
+        EXPECT_EQ(voice.wavetableSet[w]->offsets, carried.offsets) << w;
+    }
+    EXPECT_EQ(voice.kLadderLoopLimit, EngineTables::ladderLoopLimit);
+    EXPECT_EQ(voice.vcaNoiseRecording, EngineTables::vcaNoiseRecording);
 }
