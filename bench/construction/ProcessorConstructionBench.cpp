@@ -1,6 +1,7 @@
 // How long a new PluginProcessor takes to build: the first one in a process (a fresh process
 // per round, so the voice's tables and the framework's first-use work are in it) and a later
-// one (while the first one lives on). Run pinned to one core, e.g.
+// one (while the first one lives on); and the plug-in state written, which a VST3 host asks for
+// while it creates an instance. Run pinned to one core, e.g.
 //   taskset -c 3 processor_construction_bench --benchmark_repetitions=3
 #include "FreshProcess.h"
 #include "PluginProcessor.h"
@@ -34,6 +35,20 @@ void processorLaterInProcess(benchmark::State& state)
     }
 }
 
+// The plug-in state written once (a VST3 host asks for it while it creates the instance).
+void processorStateWrite(benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    PluginProcessor processor;
+    juce::MemoryBlock block;
+    for (auto _ : state)
+    {
+        processor.getStateInformation(block);
+        benchmark::DoNotOptimize(block.getData());
+    }
+    state.counters["bytes"] = static_cast<double>(block.getSize());
+}
+
 int childRound(const juce::String& what)
 {
     if (what != "processor")
@@ -56,6 +71,8 @@ BENCHMARK(processorLaterInProcess)
     ->UseManualTime()
     ->ComputeStatistics("min", freshprocess::minimum)
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(processorStateWrite)->ComputeStatistics("min", freshprocess::minimum)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
