@@ -1,6 +1,8 @@
 #include "LadderLoopLimit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 double LadderLoopLimit::stagePole(double e)
 {
@@ -77,8 +79,8 @@ struct Table
 };
 } // namespace
 
-const double* LadderLoopLimit::values()
+void LadderLoopLimit::computeTable(double* out)
 {
-    static const Table table;
-    return table.v;
+    const Table table;
+    std::copy(std::begin(table.v), std::end(table.v), out);
 }

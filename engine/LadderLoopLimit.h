@@ -7,7 +7,7 @@
 //   (z - R)^4 + k (1 - R)^4 z^3 = 0.
 // The table holds, for e from 0 to kMaxCoefficient, the largest k for which every
 // root stays inside the unit circle (a Schur-Cohn test and a bisection per entry),
-// built once, the first time a voice is constructed.
+// computed when the program is built and carried in it (EngineTables.h).
 class LadderLoopLimit
 {
 public:
@@ -16,8 +16,11 @@ public:
     // The chain keeps this share of the limit, so a loop held back still decays.
     static constexpr double kMargin = 0.98;
 
-    // The table (static storage, filled on the first call).
+    // The table (constant data of the program).
     static const double* values();
+
+    // Computes the table into out (kEntries values), as the build does.
+    static void computeTable(double* out);
 
     // Largest usable feedback gain at coefficient e (the smaller of the two
     // neighbouring entries, times kMargin); 0 where even k = 0 is unstable.

@@ -3,17 +3,33 @@
 #include "RuntimeRandom.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 Pattern gPatternClipboard;
 
+namespace
+{
+// The probe channels come zeroed from the allocator: a large zeroed block is fresh
+// memory that the system hands out already zero, so a new voice neither clears nor
+// touches its 5.6 MB. The engines only ever write the first block's worth of each
+// channel, so most of it is never touched at all.
+float (*allocateZeroedProbes())[Synth303::kProbeLength]
+{
+    void* block = std::calloc(static_cast<size_t>(Synth303::kProbeChannels) * Synth303::kProbeLength, sizeof(float));
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return static_cast<float(*)[Synth303::kProbeLength]>(block);
+}
+} // namespace
+
 Synth303::Synth303()
     : patternBank(new Pattern[kPatternBankSize]),
-      probeBuffer(new float[kProbeChannels][kProbeLength])
+      probeBuffer(allocateZeroedProbes())
 {
     // one-pole states, the decimator and the noise generators start from their
-    // own initialisers
-    clearProbeBuffers();
+    // own initialisers; the probe channels start cleared (zeroed memory, no names)
     initialise();
     RuntimeRandom::seedFromTime();
 }
@@ -27,7 +43,7 @@ Synth303::~Synth303()
         set = nullptr;
     }
     delete[] patternBank;
-    delete[] probeBuffer;
+    std::free(probeBuffer);
 }
 
 void Synth303::clearProbeBuffers()

@@ -1,6 +1,9 @@
 #include "VcaNoiseRecording.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <memory>
 #include <vector>
 
 // How the hiss is made: an integer-only pseudo-random generator (xorshift64*, fixed
@@ -72,8 +75,8 @@ struct Recording
 };
 } // namespace
 
-const int16_t* VcaNoiseRecording::samples()
+void VcaNoiseRecording::compute(int16_t* out)
 {
-    static const Recording recording;
-    return recording.s;
+    const auto recording = std::make_unique<Recording>();
+    std::copy(std::begin(recording->s), std::end(recording->s), out);
 }

@@ -1,7 +1,6 @@
 #include "WavetableSet.h"
 
 #include <cmath>
-#include <mutex>
 #include <vector>
 
 // How the tables are made
@@ -18,41 +17,12 @@
 // whose highest harmonic stays below Nyquist for that period: the first t with
 // 2 H[t] < P (harmonic h of period P sits at 44100 h / P Hz). Keys 0..2 map to
 // the last table. Everything is computed once, deterministically, in double
-// precision and stored as floats.
+// precision and stored as floats. The voice's four sets are made this way when the
+// program is built and carried in it as constant data (view() reads them).
 
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
-
-struct SetCache
-{
-    std::mutex lock;
-    WavetableSet* sets[4] = {nullptr, nullptr, nullptr, nullptr};
-    ~SetCache()
-    {
-        for (auto*& set : sets)
-            if (set != nullptr)
-                set->release();
-    }
-};
-
-SetCache& cache()
-{
-    static SetCache instance;
-    return instance;
-}
-
-// The four sets are constant data: built on first use and shared by every voice
-// of the process (each voice holds one reference).
-WavetableSet* sharedSet(int slot, WavetableSet::Shape shape, int tableCount, int longest, int shortest)
-{
-    SetCache& c = cache();
-    std::lock_guard<std::mutex> guard(c.lock);
-    if (c.sets[slot] == nullptr)
-        c.sets[slot] = WavetableSet::create(shape, tableCount, longest, shortest);
-    c.sets[slot]->addReference();
-    return c.sets[slot];
-}
 } // namespace
 
 WavetableSet* WavetableSet::create(Shape shape, int maxTables, int longestLength, int shortestLength)
@@ -84,6 +54,7 @@ WavetableSet* WavetableSet::create(Shape shape, int maxTables, int longestLength
     set->ownedLengths = new int[set->tableCount];
     set->ownedOffsets = new int[set->tableCount];
     set->ownedHarmonics = new int[set->tableCount];
+    set->harmonics = set->ownedHarmonics;
     int total = 0;
     for (int t = 0; t < set->tableCount; ++t)
     {
@@ -148,10 +119,19 @@ WavetableSet* WavetableSet::create(Shape shape, int maxTables, int longestLength
     return set;
 }
 
-WavetableSet* WavetableSet::createSetA() { return sharedSet(0, Shape::Saw, 181, 2432, 49); }
-WavetableSet* WavetableSet::createSetB() { return sharedSet(1, Shape::Square, 164, 1320, 174); }
-WavetableSet* WavetableSet::createSetC() { return sharedSet(2, Shape::Saw, 194, 2522, 54); }
-WavetableSet* WavetableSet::createSetD() { return sharedSet(3, Shape::Square, 193, 2519, 53); }
+WavetableSet* WavetableSet::view(const Constants& constants)
+{
+    auto* set = new WavetableSet();
+    set->tableCount = constants.tableCount;
+    set->sampleCount = constants.sampleCount;
+    set->map = constants.map;
+    set->lengths = constants.lengths;
+    set->offsets = constants.offsets;
+    set->harmonics = constants.harmonics;
+    set->samples = constants.samples;
+    set->mapSize = kMapSize;
+    return set;
+}
 
 WavetableSet::~WavetableSet()
 {

@@ -12,13 +12,54 @@ public:
 
     static constexpr int kMapSize = 22050;
 
+    // How a set is made: its shape, the most tables it may hold, the length of
+    // table 0 and the shortest length of any table.
+    struct Recipe
+    {
+        Shape shape;
+        int tableCount;
+        int longestLength;
+        int shortestLength;
+    };
+
+    // The four sets of the voice: A saw and B square (VCO models 0 and 2),
+    // C saw and D square (VCO model 1).
+    static constexpr int kVoiceSets = 4;
+    static constexpr Recipe kVoiceRecipes[kVoiceSets] = {
+        {Shape::Saw, 181, 2432, 49},
+        {Shape::Square, 164, 1320, 174},
+        {Shape::Saw, 194, 2522, 54},
+        {Shape::Square, 193, 2519, 53},
+    };
+
+    // The arrays of a set kept as constant data: the voice's four sets are made
+    // by create() when the program is built and carried in it (EngineTables.h).
+    struct Constants
+    {
+        int tableCount;
+        int sampleCount;
+        const uint8_t* map;       // kMapSize entries
+        const int* lengths;       // one per table
+        const int* offsets;       // one per table
+        const int* harmonics;     // one per table
+        const float* samples;     // sampleCount
+    };
+
     // Builds a set of tables of the given shape by additive synthesis (see the .cpp).
     // longestLength is the length of table 0; no table is shorter than shortestLength;
     // tableCount is the most tables the set may hold (at most 256).
     static WavetableSet* create(Shape shape, int tableCount, int longestLength, int shortestLength);
+    static WavetableSet* create(const Recipe& recipe)
+    {
+        return create(recipe.shape, recipe.tableCount, recipe.longestLength, recipe.shortestLength);
+    }
 
-    // The four sets of the voice: A saw and B square (VCO models 0 and 2),
-    // C saw and D square (VCO model 1).
+    // A set that reads constant data in place (nothing is copied; the data must
+    // outlive the set).
+    static WavetableSet* view(const Constants& constants);
+
+    // The voice's four sets, shared by every voice of the process (each call adds a
+    // reference for the caller to release).
     static WavetableSet* createSetA();
     static WavetableSet* createSetB();
     static WavetableSet* createSetC();
@@ -48,13 +89,14 @@ private:
 
     int tableCount = 0;
     int sampleCount = 0;
-    uint8_t* ownedMap = nullptr;
+    const int* harmonics = nullptr;   // highest harmonic held by each table
+    uint8_t* ownedMap = nullptr;      // the arrays of a set made by create()
     int* ownedLengths = nullptr;
     int* ownedOffsets = nullptr;
     float* ownedSamples = nullptr;
-    int* ownedHarmonics = nullptr;    // highest harmonic held by each table
+    int* ownedHarmonics = nullptr;
 
 public:
     int getSampleCount() const { return sampleCount; }
-    int getHarmonicCount(int table) const { return ownedHarmonics[table]; }
+    int getHarmonicCount(int table) const { return harmonics[table]; }
 };

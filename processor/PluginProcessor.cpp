@@ -248,8 +248,8 @@ PluginProcessor::PluginProcessor()
 
     // 13. buffers (the analyser's file buffer is built when a file is loaded)
     analyserFileRate = 44100.0;
-    captureBuffer.setSize(1, kBufferLength);
-    captureBuffer.clear();
+    // zeroed by the allocator (fresh memory, untouched until the scope's ring reaches it)
+    captureBuffer.setSize(1, kBufferLength, false, true);
     probeChannel = 0;
 
     // 14. the data folder and the pattern folder in it

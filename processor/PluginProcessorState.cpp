@@ -8,7 +8,10 @@
 #include "TextScanner.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -77,89 +80,260 @@ const StepFlag kStepFlags[] = {
     { "gate", kStepGate, 1 }, { "down", kStepDown, 0 }, { "up", kStepUp, 0 },
     { "accent", kStepAccent, 0 }, { "slide", kStepSlide, 0 },
 };
+
+// The document is written straight as text: the bytes that the framework's XML writer
+// makes of the same tree in the single-line form that copyXmlToBinary uses (a header, a
+// space, the elements; attribute texts from the framework's number and text rules). The
+// state holds 8192 step elements; built as a tree and then written, they took most of the
+// time a host needs to create an instance, which asks for the state at once.
+class StateText
+{
+public:
+    explicit StateText(const char* rootTag) : tag(rootTag)
+    {
+        text.reserve(600000);
+        text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <";
+        text += rootTag;
+    }
+
+    void attribute(const char* name, int value)
+    {
+        startAttribute(name);
+        number(value);
+        text += '"';
+    }
+
+    void attribute(const char* name, double value)
+    {
+        startAttribute(name);
+        text += juce::var(value).toString().toRawUTF8();   // the framework's double text
+        text += '"';
+    }
+
+    void attribute(const char* name, const juce::String& value)
+    {
+        startAttribute(name);
+        escaped(value);
+        text += '"';
+    }
+
+    // attributes named by a prefix and an index ("cc5")
+    void attribute(const char* prefix, int index, int value)
+    {
+        startAttribute(prefix, index);
+        number(value);
+        text += '"';
+    }
+
+    void attribute(const char* prefix, int index, double value)
+    {
+        startAttribute(prefix, index);
+        text += juce::var(value).toString().toRawUTF8();
+        text += '"';
+    }
+
+    void attribute(const char* prefix, int index, const juce::String& value)
+    {
+        startAttribute(prefix, index);
+        escaped(value);
+        text += '"';
+    }
+
+    void endAttributes() { text += '>'; }
+
+    void openChild(const char* name)
+    {
+        text += '<';
+        text += name;
+    }
+
+    void openChild(const char* prefix, int index)
+    {
+        openChild(prefix);
+        number(index);
+    }
+
+    void closeEmptyChild() { text += "/>"; }
+
+    void closeChild(const char* prefix, int index)
+    {
+        text += "</";
+        text += prefix;
+        number(index);
+        text += '>';
+    }
+
+    // The framework's block: magic, the text's byte count, the text and a terminating 0.
+    void finish(juce::MemoryBlock& block)
+    {
+        text += "</";
+        text += tag;
+        text += '>';
+        const auto count = static_cast<uint32_t>(text.size());
+        block.setSize(8 + text.size() + 1);
+        auto* bytes = static_cast<uint8_t*>(block.getData());
+        const uint32_t magic = 0x21324356;
+        for (int b = 0; b < 4; ++b)
+        {
+            bytes[b] = static_cast<uint8_t>(magic >> (8 * b));
+            bytes[4 + b] = static_cast<uint8_t>(count >> (8 * b));
+        }
+        std::memcpy(bytes + 8, text.data(), text.size());
+        bytes[8 + text.size()] = 0;
+    }
+
+private:
+    void startAttribute(const char* name)
+    {
+        text += ' ';
+        text += name;
+        text += "=\"";
+    }
+
+    void startAttribute(const char* prefix, int index)
+    {
+        text += ' ';
+        text += prefix;
+        number(index);
+        text += "=\"";
+    }
+
+    void number(int value)
+    {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+        text.append(digits, static_cast<size_t>(end - digits));
+    }
+
+    // Letters, digits, the space and a fixed set of punctuation stand as they are; the
+    // four markup characters become named entities; every other character, line breaks
+    // and all beyond ASCII included, becomes a numeric reference to its code point.
+    static bool standsAsItIs(juce::juce_wchar c)
+    {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            return true;
+        return c < 128 && c != 0 && std::strchr(" .,;:-()_+=?!$#@[]/|*%~{}'\\", static_cast<int>(c)) != nullptr;
+    }
+
+    void escaped(const juce::String& value)
+    {
+        for (auto p = value.getCharPointer(); ! p.isEmpty();)
+        {
+            const juce::juce_wchar c = p.getAndAdvance();
+            if (standsAsItIs(c))
+                text += static_cast<char>(c);
+            else if (c == '&')
+                text += "&amp;";
+            else if (c == '"')
+                text += "&quot;";
+            else if (c == '>')
+                text += "&gt;";
+            else if (c == '<')
+                text += "&lt;";
+            else
+            {
+                text += "&#";
+                number(static_cast<int>(c));
+                text += ';';
+            }
+        }
+    }
+
+    const char* tag;
+    std::string text;
+};
 } // namespace
 
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    juce::XmlElement root(kRootTag);
-    root.setAttribute("uiWidth", uiWidth);
-    root.setAttribute("uiHeight", uiHeight);
-    root.setAttribute("LastSkinName", LastSkinName);
+    StateText root(kRootTag);
+    root.attribute("uiWidth", uiWidth);
+    root.attribute("uiHeight", uiHeight);
+    root.attribute("LastSkinName", LastSkinName);
+    root.attribute("MidiMode", MidiMode);
+    root.attribute("SyncMode", SyncMode);
+    root.attribute("MidiOutput", MidiOutput);
+    root.attribute("UseVibrato", UseVibrato);
+    root.attribute("VCAClicks", VCAClicks);
+    root.attribute("VCANoise", VCANoise);
+    root.attribute("DefectSlide", DefectSlide);
+    root.attribute("DefectAccent", DefectAccent);
+    root.attribute("Oversampling", Oversampling);
+    root.attribute("VCOMode", VCOMode);
+    root.attribute("OutputClipping", OutputClipping);
+    root.attribute("PatternLock", PatternLock);
+    root.attribute("CurrentPattern", synth->currentPattern);
+    root.attribute("PatternKnob", static_cast<double>(PatternKnob));
+    root.attribute("ShowSticker", ShowSticker);
+    root.attribute("VCOPhaseReset", VCOPhaseReset);
+    root.attribute("ImprovedEmulation", ImprovedEmulation);
+    root.attribute("ResoTrim", ResoTrim);
+    root.attribute("VCFTrim", legacyValues[16]);
+    root.attribute("GateTrim", GateTrim);
+    root.attribute("TuningTrim", TuningTrim);
+    root.attribute("TuningMode", TuningMode);
+    root.attribute("BassBoost", legacyValues[15]);
+    root.attribute("TrebleBoost", legacyValues[17]);
+    root.attribute("Pregain", legacyValues[18]);
+    root.attribute("EmulationEngine", EmulationEngine);
+    root.attribute("ProgrammingMode", ProgrammingMode);
+    root.attribute("useMTS", useMTS);
+    root.attribute("Tempo", Tempo);
+    root.endAttributes();
 
-    auto* parameterElement = root.createNewChildElement("Parameters");
+    root.openChild("Parameters");
     for (int i = 0; i < kParameterCount; ++i)
-        parameterElement->setAttribute(kParameterIds[i], static_cast<double>(parameterObjects[i]->getValue()));
-
-    root.setAttribute("MidiMode", MidiMode);
-    root.setAttribute("SyncMode", SyncMode);
-    root.setAttribute("MidiOutput", MidiOutput);
-    root.setAttribute("UseVibrato", UseVibrato);
-    root.setAttribute("VCAClicks", VCAClicks);
-    root.setAttribute("VCANoise", VCANoise);
-    root.setAttribute("DefectSlide", DefectSlide);
-    root.setAttribute("DefectAccent", DefectAccent);
-    root.setAttribute("Oversampling", Oversampling);
-    root.setAttribute("VCOMode", VCOMode);
-    root.setAttribute("OutputClipping", OutputClipping);
-    root.setAttribute("PatternLock", PatternLock);
-    root.setAttribute("CurrentPattern", synth->currentPattern);
-    root.setAttribute("PatternKnob", static_cast<double>(PatternKnob));
-    root.setAttribute("ShowSticker", ShowSticker);
-    root.setAttribute("VCOPhaseReset", VCOPhaseReset);
-    root.setAttribute("ImprovedEmulation", ImprovedEmulation);
-    root.setAttribute("ResoTrim", ResoTrim);
-    root.setAttribute("VCFTrim", legacyValues[16]);
-    root.setAttribute("GateTrim", GateTrim);
-    root.setAttribute("TuningTrim", TuningTrim);
-    root.setAttribute("TuningMode", TuningMode);
-    root.setAttribute("BassBoost", legacyValues[15]);
-    root.setAttribute("TrebleBoost", legacyValues[17]);
-    root.setAttribute("Pregain", legacyValues[18]);
-    root.setAttribute("EmulationEngine", EmulationEngine);
-    root.setAttribute("ProgrammingMode", ProgrammingMode);
-    root.setAttribute("useMTS", useMTS);
-    root.setAttribute("Tempo", Tempo);
+        root.attribute(kParameterIds[i], static_cast<double>(parameterObjects[i]->getValue()));
+    root.closeEmptyChild();
 
     for (int i = 0; i < kPatternCount; ++i)
     {
         const Pattern& pattern = synth->patternBank[i];
-        auto* p = root.createNewChildElement(indexed("zel3pattern", i));
-        p->setAttribute("triplet", (pattern.header & Pattern::kTripletBit) ? 1 : 0);
-        p->setAttribute("length", static_cast<int>(pattern.header & Pattern::kLengthMask));
-        p->setAttribute("shuffle", static_cast<int>((pattern.header >> 8) & 0xFF));
+        root.openChild("zel3pattern", i);
+        root.attribute("triplet", (pattern.header & Pattern::kTripletBit) ? 1 : 0);
+        root.attribute("length", static_cast<int>(pattern.header & Pattern::kLengthMask));
+        root.attribute("shuffle", static_cast<int>((pattern.header >> 8) & 0xFF));
+        root.endAttributes();
         for (int j = 0; j < Pattern::kMaxSteps; ++j)
         {
             const PatternStep& step = pattern.steps[j];
-            auto* s = p->createNewChildElement(indexed("step", j));
-            s->setAttribute("pitch", static_cast<int>(step.pitch));
+            root.openChild("step", j);
+            root.attribute("pitch", static_cast<int>(step.pitch));
             for (const StepFlag& flag : kStepFlags)
-                s->setAttribute(flag.name, (step.flags & flag.bit) ? 1 : 0);
+                root.attribute(flag.name, (step.flags & flag.bit) ? 1 : 0);
+            root.closeEmptyChild();
         }
+        root.closeChild("zel3pattern", i);
     }
 
-    auto* ccMap = root.createNewChildElement("MidiCCMap");
+    root.openChild("MidiCCMap");
     for (int i = 0; i < 128; ++i)
-        ccMap->setAttribute(indexed("cc", i), MidiCCMap[i]);
-    auto* keyMap = root.createNewChildElement("MidiKeyMap");
+        root.attribute("cc", i, MidiCCMap[i]);
+    root.closeEmptyChild();
+    root.openChild("MidiKeyMap");
     for (int i = 0; i < 128; ++i)
-        keyMap->setAttribute(indexed("key", i), MidiKeyMap[i]);
-    auto* tuning = root.createNewChildElement("TuningTable");
+        root.attribute("key", i, MidiKeyMap[i]);
+    root.closeEmptyChild();
+    root.openChild("TuningTable");
     for (int i = 0; i < 128; ++i)
-        tuning->setAttribute(indexed("note", i), TuningTable[i]);
+        root.attribute("note", i, TuningTable[i]);
+    root.closeEmptyChild();
 
-    auto* random = root.createNewChildElement("AdvancedRandom");
+    root.openChild("AdvancedRandom");
     for (const RandomField& f : kRandomFields)
-        random->setAttribute(f.name, AdvancedRandom.*(f.field));
+        root.attribute(f.name, AdvancedRandom.*(f.field));
     int scaleBits = 0;
     for (int k = 0; k < ::AdvancedRandom::kScaleSize; ++k)
         scaleBits |= (AdvancedRandom.scale[k] & 1) << (12 - k);
-    random->setAttribute("scale", scaleBits);
+    root.attribute("scale", scaleBits);
+    root.closeEmptyChild();
 
-    auto* names = root.createNewChildElement("PatternNames");
+    root.openChild("PatternNames");
     for (int i = 0; i < kPatternCount; ++i)
-        names->setAttribute(indexed("PatternName", i), PatternNames[i]);
+        root.attribute("PatternName", i, PatternNames[i]);
+    root.closeEmptyChild();
 
-    copyXmlToBinary(root, destData);
+    root.finish(destData);
 }
 
 // The framework's parser accepts a text that ends inside the root's start tag (it returns the

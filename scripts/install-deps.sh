@@ -5,13 +5,14 @@ if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 export DEBIAN_FRONTEND=noninteractive
 # libspng decodes the skins' pictures (untrusted input).
 # clang's sanitizer runtimes (libclang-rt-14-dev) link the fuzz targets of scripts/fuzz.sh.
+# xdotool, x11-apps (xwd), x11-utils (xwininfo) and time: trying and measuring the standalone (bench/standalone-memory.sh).
 PKGS=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config ccache juce-modules-source
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev libxcomposite-dev
   libfreetype-dev libfontconfig-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev libspng-dev
   libflac-dev libvorbis-dev libogg-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
-  xdotool x11-apps)   # the last two drive and photograph the standalone by hand under Xvfb
+  xdotool x11-apps x11-utils time)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

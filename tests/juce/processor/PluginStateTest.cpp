@@ -1,4 +1,5 @@
-// The plug-in state: byte-exact round trips, no host notifications on restore, hand-written
+// The plug-in state: the written bytes (the framework's tree writing of the same document, and
+// by hand), byte-exact round trips, no host notifications on restore, hand-written
 // documents of the older layout and with out-of-range values, and broken blocks.
 #include "PluginProcessor.h"
 #include "Synth303.h"
@@ -6,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -510,4 +514,173 @@ TEST(PluginState, OlderControllerElementAloneChangesOnlyItsEntries)
         EXPECT_EQ(p->MidiCCMap[6], c.cc6);
         EXPECT_EQ(p->MidiCCMap[7], c.cc7);
     }
+}
+
+namespace
+{
+// The document built as the framework's XML tree and stored with its copyXmlToBinary: what
+// the state's bytes must be (the writer produces the text directly).
+juce::MemoryBlock stateThroughTheFrameworksTree(PluginProcessor& p)
+{
+    auto indexed = [](const char* prefix, int i) { return juce::String(prefix) + juce::String(i); };
+    juce::XmlElement root("ZEL3PLUGINSETTINGS");
+    root.setAttribute("uiWidth", p.uiWidth);
+    root.setAttribute("uiHeight", p.uiHeight);
+    root.setAttribute("LastSkinName", p.LastSkinName);
+    auto* parameterElement = root.createNewChildElement("Parameters");
+    for (int i = 0; i < kParameterCount; ++i)
+        parameterElement->setAttribute(kParameterIds[i], static_cast<double>(p.parameterObjects[i]->getValue()));
+    const std::pair<const char*, int> settings[] = {
+        { "MidiMode", p.MidiMode }, { "SyncMode", p.SyncMode }, { "MidiOutput", p.MidiOutput },
+        { "UseVibrato", p.UseVibrato }, { "VCAClicks", p.VCAClicks }, { "VCANoise", p.VCANoise },
+        { "DefectSlide", p.DefectSlide }, { "DefectAccent", p.DefectAccent }, { "Oversampling", p.Oversampling },
+        { "VCOMode", p.VCOMode }, { "OutputClipping", p.OutputClipping }, { "PatternLock", p.PatternLock },
+        { "CurrentPattern", p.getSynth()->currentPattern } };
+    for (const auto& [name, value] : settings)
+        root.setAttribute(name, value);
+    root.setAttribute("PatternKnob", static_cast<double>(p.PatternKnob));
+    root.setAttribute("ShowSticker", p.ShowSticker);
+    root.setAttribute("VCOPhaseReset", p.VCOPhaseReset);
+    root.setAttribute("ImprovedEmulation", p.ImprovedEmulation);
+    root.setAttribute("ResoTrim", p.ResoTrim);
+    root.setAttribute("VCFTrim", p.legacyValues[16]);
+    root.setAttribute("GateTrim", p.GateTrim);
+    root.setAttribute("TuningTrim", p.TuningTrim);
+    root.setAttribute("TuningMode", p.TuningMode);
+    root.setAttribute("BassBoost", p.legacyValues[15]);
+    root.setAttribute("TrebleBoost", p.legacyValues[17]);
+    root.setAttribute("Pregain", p.legacyValues[18]);
+    root.setAttribute("EmulationEngine", p.EmulationEngine);
+    root.setAttribute("ProgrammingMode", p.ProgrammingMode);
+    root.setAttribute("useMTS", p.useMTS);
+    root.setAttribute("Tempo", p.Tempo);
+    for (int i = 0; i < 128; ++i)
+    {
+        const Pattern& pattern = p.getSynth()->patternBank[i];
+        auto* e = root.createNewChildElement(indexed("zel3pattern", i));
+        e->setAttribute("triplet", (pattern.header & Pattern::kTripletBit) ? 1 : 0);
+        e->setAttribute("length", static_cast<int>(pattern.header & Pattern::kLengthMask));
+        e->setAttribute("shuffle", static_cast<int>((pattern.header >> 8) & 0xFF));
+        for (int j = 0; j < 64; ++j)
+        {
+            const PatternStep& step = pattern.steps[j];
+            auto* s = e->createNewChildElement(indexed("step", j));
+            s->setAttribute("pitch", static_cast<int>(step.pitch));
+            s->setAttribute("gate", (step.flags & kStepGate) ? 1 : 0);
+            s->setAttribute("down", (step.flags & kStepDown) ? 1 : 0);
+            s->setAttribute("up", (step.flags & kStepUp) ? 1 : 0);
+            s->setAttribute("accent", (step.flags & kStepAccent) ? 1 : 0);
+            s->setAttribute("slide", (step.flags & kStepSlide) ? 1 : 0);
+        }
+    }
+    auto* cc = root.createNewChildElement("MidiCCMap");
+    auto* keys = root.createNewChildElement("MidiKeyMap");
+    auto* tuning = root.createNewChildElement("TuningTable");
+    for (int i = 0; i < 128; ++i)
+    {
+        cc->setAttribute(indexed("cc", i), p.MidiCCMap[i]);
+        keys->setAttribute(indexed("key", i), p.MidiKeyMap[i]);
+        tuning->setAttribute(indexed("note", i), p.TuningTable[i]);
+    }
+    auto* random = root.createNewChildElement("AdvancedRandom");
+    const auto& r = p.AdvancedRandom;
+    const std::pair<const char*, int> fields[] = {
+        { "patLength", r.patLength }, { "upperRange", r.upperRange }, { "lowerRange", r.lowerRange },
+        { "upperRange2", r.upperRange2 }, { "lowerRange2", r.lowerRange2 }, { "noteDensity", r.noteDensity },
+        { "gateDensity", r.gateDensity }, { "slideDensity", r.slideDensity }, { "accentDensity", r.accentDensity },
+        { "fixedScale", r.fixedScale }, { "randomizeNote", r.randomizeNote }, { "randomizeGate", r.randomizeGate },
+        { "randomizeSlide", r.randomizeSlide }, { "randomizeAccent", r.randomizeAccent }, { "root", r.root },
+        { "mode", r.mode }, { "seed", r.seed }, { "apply", r.apply } };
+    for (const auto& [name, value] : fields)
+        random->setAttribute(name, value);
+    int scale = 0;
+    for (int k = 0; k < 12; ++k)
+        scale |= (r.scale[k] & 1) << (12 - k);
+    random->setAttribute("scale", scale);
+    auto* names = root.createNewChildElement("PatternNames");
+    for (int i = 0; i < 128; ++i)
+        names->setAttribute(indexed("PatternName", i), p.PatternNames[i]);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(root, block);
+    return block;
+}
+
+std::string textOf(const juce::MemoryBlock& block)
+{
+    return std::string(static_cast<const char*>(block.getData()) + 8, block.getSize() - 9);
+}
+} // namespace
+
+TEST(PluginState, WrittenBytesAreTheFrameworksWritingOfTheSameTree)
+{
+    struct Case { const char* name; void (*prepare)(PluginProcessor&); };
+    const Case cases[] = {
+        { "a new processor", [](PluginProcessor&) {} },
+        { "every field varied", [](PluginProcessor& p) { varyEverything(p, 42); } },
+        { "every field varied again", [](PluginProcessor& p) { varyEverything(p, 9001); } },
+        { "awkward texts and numbers",
+          [](PluginProcessor& p) {
+              varyEverything(p, 5);
+              juce::String every;
+              for (juce::juce_wchar c = 1; c < 128; ++c)
+                  every += juce::String::charToString(c);
+              p.LastSkinName = every;
+              p.PatternNames[0] = juce::String(juce::CharPointer_UTF8("\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9 \"q\" & <t>\r\n\t"));
+              p.PatternNames[127] = "  leading and trailing  ";
+              const double numbers[] = { 0.0, -0.0, 1e-7, 1e-5, 0.1, 1.0 / 3.0, 99999.99999, 1e6, 123456789.125,
+                                         -4.5e300, std::numeric_limits<double>::infinity(),
+                                         std::numeric_limits<double>::quiet_NaN(), 5e-324 };
+              for (size_t i = 0; i < std::size(numbers); ++i)
+                  p.TuningTable[i] = numbers[i];
+              p.Tempo = 1e-9;
+              p.ResoTrim = -2.5;
+              p.PatternKnob = -1.0f;
+              p.uiWidth = std::numeric_limits<int>::min();
+              p.uiHeight = std::numeric_limits<int>::max();
+          } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto p = makeProcessor();
+        c.prepare(*p);
+        const juce::MemoryBlock expected = stateThroughTheFrameworksTree(*p);
+        const juce::MemoryBlock written = stateOf(*p);
+        ASSERT_EQ(written.getSize(), expected.getSize());
+        EXPECT_TRUE(written == expected) << textOf(written).substr(0, 400);
+    }
+}
+
+TEST(PluginState, WrittenTextByHand)
+{
+    auto p = makeProcessor();
+    p->uiWidth = 754;
+    p->LastSkinName = juce::String(juce::CharPointer_UTF8("a&b<\n>\"\xc3\xa9~"));
+    Pattern& pattern = p->getSynth()->patternBank[3];
+    pattern.header = 12u | (5u << 8) | Pattern::kTripletBit;
+    pattern.steps[0].pitch = -5;
+    pattern.steps[0].flags = kStepGate | kStepAccent | kStepTie;
+    pattern.steps[63].pitch = 12;
+    pattern.steps[63].flags = kStepUp | kStepSlide | kStepDown;
+    p->PatternNames[2] = "x'y";
+    const juce::MemoryBlock block = stateOf(*p);
+    const std::string text = textOf(block);
+    const auto* bytes = static_cast<const uint8_t*>(block.getData());
+    const uint32_t count = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (static_cast<uint32_t>(bytes[7]) << 24);
+    EXPECT_EQ(count, text.size());
+    EXPECT_EQ(bytes[block.getSize() - 1], 0);
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ZEL3PLUGINSETTINGS uiWidth=\"754\" uiHeight=\"0\" "
+                         "LastSkinName=\"a&amp;b&lt;&#10;&gt;&quot;&#233;~\" MidiMode=\"0\"",
+                         0),
+              0u);
+    EXPECT_NE(text.find("<zel3pattern3 triplet=\"1\" length=\"12\" shuffle=\"5\">"
+                        "<step0 pitch=\"-5\" gate=\"1\" down=\"0\" up=\"0\" accent=\"1\" slide=\"0\"/><step1 "),
+              std::string::npos);
+    EXPECT_NE(text.find("<step63 pitch=\"12\" gate=\"0\" down=\"1\" up=\"1\" accent=\"0\" slide=\"1\"/></zel3pattern3>"
+                        "<zel3pattern4 "),
+              std::string::npos);
+    EXPECT_NE(text.find(" PatternName2=\"x'y\" "), std::string::npos);
+    const std::string end = " PatternName127=\"\"/></ZEL3PLUGINSETTINGS>";
+    ASSERT_GT(text.size(), end.size());
+    EXPECT_EQ(text.substr(text.size() - end.size()), end);
 }
