@@ -122,10 +122,19 @@ std::shared_ptr<SharedSkinImages::Picture> SharedSkinImages::known(const Stamp& 
 bool SharedSkinImages::readBytes(const juce::File& file, Read& read)
 {
     read.readAt = nanosecondsOf(fs::file_time_type::clock::now());
-    if (!file.loadFileAsData(read.bytes))
+    // one block of the file's size, read at once: no growing buffer left behind in the heap
+    juce::FileInputStream in(file);
+    if (!in.openedOk())
+        return false;
+    const juce::int64 length = in.getTotalLength();
+    if (length < 0 || length > SkinImageReader::kMaxFileBytes)
+        return false;
+    read.bytes.setSize(static_cast<size_t>(length));
+    if (length > 0 && in.read(read.bytes.getData(), static_cast<int>(length)) != static_cast<int>(length))
         return false;
     ++fileReads;
-    read.hash = hashBytes(read.bytes.getData(), read.bytes.getSize());
+    read.size = read.bytes.getSize();
+    read.hash = hashBytes(read.bytes.getData(), read.size);
     return true;
 }
 
@@ -152,7 +161,7 @@ std::shared_ptr<SharedSkinImages::Picture> SharedSkinImages::pictureOf(const Rea
 {
     auto picture = std::make_shared<Picture>();
     picture->hash = read.hash;
-    picture->size = read.bytes.getSize();
+    picture->size = read.size;
     picture->image = std::move(image);
     picture->window = window;
     pictures.push_back(picture);
@@ -173,7 +182,7 @@ juce::Image SharedSkinImages::get(const juce::File& file)
     Read read;
     if (!readBytes(file, read))
         return {};
-    auto picture = withContent(read.hash, read.bytes.getSize());
+    auto picture = withContent(read.hash, read.size);
     if (picture == nullptr)
     {
         juce::Image image = SkinImageReader::read(read.bytes.getData(), read.bytes.getSize());
@@ -200,7 +209,8 @@ void SharedSkinImages::prefetch(const juce::Array<juce::File>& wanted)
         int decode = -1;   // the index of its content among those decoded below
     };
     std::vector<Pending> pending;
-    std::vector<const Read*> contents;   // each distinct content not decoded yet, once
+    pending.reserve(static_cast<size_t>(wanted.size()));   // the contents below point into it
+    std::vector<Read*> contents;   // each distinct content not decoded yet, once
     for (const auto& file : wanted)
     {
         Pending p;
@@ -209,19 +219,21 @@ void SharedSkinImages::prefetch(const juce::Array<juce::File>& wanted)
             continue;
         if (!readBytes(file, p.read))
             continue;
+        // bytes seen before are let go at once: only their hash is needed
+        bool fresh = withContent(p.read.hash, p.read.size) == nullptr;
+        for (size_t i = 0; fresh && i < contents.size(); ++i)
+            if (contents[i]->hash == p.read.hash && contents[i]->size == p.read.size)
+            {
+                p.decode = static_cast<int>(i);   // decoded once, from the other file's bytes
+                fresh = false;
+            }
+        if (!fresh)
+            p.read.bytes.reset();
         pending.push_back(std::move(p));
-    }
-    for (auto& p : pending)
-    {
-        if (withContent(p.read.hash, p.read.bytes.getSize()) != nullptr)
-            continue;
-        for (size_t i = 0; i < contents.size() && p.decode < 0; ++i)
-            if (contents[i]->hash == p.read.hash && contents[i]->bytes.getSize() == p.read.bytes.getSize())
-                p.decode = static_cast<int>(i);
-        if (p.decode < 0)
+        if (fresh)
         {
-            p.decode = static_cast<int>(contents.size());
-            contents.push_back(&p.read);
+            pending.back().decode = static_cast<int>(contents.size());
+            contents.push_back(&pending.back().read);
         }
     }
 
@@ -244,6 +256,7 @@ void SharedSkinImages::prefetch(const juce::Array<juce::File>& wanted)
         {
             const size_t i = order[n];
             decoded[i] = SkinImageReader::read(contents[i]->bytes.getData(), contents[i]->bytes.getSize());
+            contents[i]->bytes.reset();   // the pixels are all that is kept
         }
     };
     const size_t threads = std::min<size_t>(contents.size(), kDecodeThreads);
@@ -267,7 +280,7 @@ void SharedSkinImages::prefetch(const juce::Array<juce::File>& wanted)
     std::vector<std::shared_ptr<Picture>> made(contents.size());
     for (auto& p : pending)
     {
-        std::shared_ptr<Picture> picture = withContent(p.read.hash, p.read.bytes.getSize());
+        std::shared_ptr<Picture> picture = withContent(p.read.hash, p.read.size);
         if (picture == nullptr && p.decode >= 0 && decoded[static_cast<size_t>(p.decode)].isValid())
         {
             auto& slot = made[static_cast<size_t>(p.decode)];

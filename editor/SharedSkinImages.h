@@ -97,7 +97,8 @@ private:
     };
     struct Read
     {
-        juce::MemoryBlock bytes;
+        juce::MemoryBlock bytes;   // let go once decoded, or once known to repeat other bytes
+        size_t size = 0;           // the file's size in bytes
         Hash hash;
         std::int64_t readAt = 0;
     };
