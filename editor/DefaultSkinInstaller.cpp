@@ -2,6 +2,7 @@
 
 #include "DefaultSkinData.h"
 #include "SkinImageReader.h"
+#include "defaultskin/DefaultSkinLayout.h"
 
 namespace
 {
@@ -54,9 +55,16 @@ juce::StringArray DefaultSkinInstaller::imageFileNames()
 
 bool DefaultSkinInstaller::getCarriedFile (const juce::String& fileName, const void*& data, int& size)
 {
+    // strips drawn alike are carried once, under the first name
+    juce::String carried = fileName;
+
+    for (const auto& same : DefaultSkinLayout::kSameStrips)
+        if (fileName == same.file)
+            carried = same.sameAs;
+
     for (int i = 0; i < DefaultSkinData::namedResourceListSize; ++i)
     {
-        if (fileName != DefaultSkinData::originalFilenames[i])
+        if (carried != DefaultSkinData::originalFilenames[i])
             continue;
 
         int bytes = 0;

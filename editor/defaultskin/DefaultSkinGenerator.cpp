@@ -83,6 +83,17 @@ bool generate (const File& outputFolder, const File& fontFolder)
         if (! writePng (imageFolder.getChildFile (job.name), job.paint()))
             return fail ("cannot write " + job.name);
 
+    // the plug-in carries these once: they must be the same bytes
+    for (const auto& same : Layout::kSameStrips)
+    {
+        MemoryBlock a, b;
+
+        if (! imageFolder.getChildFile (same.file).loadFileAsData (a)
+            || ! imageFolder.getChildFile (same.sameAs).loadFileAsData (b) || a != b)
+            return fail (String (same.file) + " is no longer drawn like " + same.sameAs
+                         + ": carry it on its own (DefaultSkinLayout::kSameStrips)");
+    }
+
     const String keyFile = DefaultSkinArt::skinKeyFileText();
     const File keyFileTarget = outputFolder.getChildFile (String (Layout::kSkinName) + ".zel3skin");
 

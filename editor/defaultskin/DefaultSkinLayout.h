@@ -57,6 +57,24 @@ constexpr Strip kStrips[] = {
 
 constexpr int kNumStrips = (int) (sizeof (kStrips) / sizeof (kStrips[0]));
 
+// Strips drawn alike: the plug-in carries each picture once and installs it under every name.
+// The generator checks that the files are the same bytes.
+struct SameStrip
+{
+    const char* file;
+    const char* sameAs;   // the file that is carried
+};
+
+constexpr SameStrip kSameStrips[] = {
+    { "kb03d.png", "kb02d.png" },
+    { "kb04d.png", "kb02d.png" },
+    { "kb05d.png", "kb02d.png" },
+    { "kb06d.png", "kb02d.png" },
+    { "kb07d.png", "kb02d.png" },
+    { "skb02.png", "skb01.png" },
+    { "skb03.png", "skb01.png" },
+};
+
 // Knob pointers sweep 300 degrees, 7 o'clock to 5 o'clock (angles clockwise from 12 o'clock).
 constexpr float kKnobStartDegrees = -150.0f;
 constexpr float kKnobSweepDegrees = 300.0f;
