@@ -28,25 +28,6 @@ juce::File fixture(const char* relative)
     return juce::File(ZEL3X_TEST_FIXTURES).getChildFile(relative);
 }
 
-std::vector<Pattern> bankCopy(Synth303& synth)
-{
-    return std::vector<Pattern>(synth.patternBank, synth.patternBank + PluginProcessor::kPatternCount);
-}
-
-bool sameBank(const std::vector<Pattern>& bank, Synth303& synth)
-{
-    return std::memcmp(bank.data(), synth.patternBank, bank.size() * sizeof(Pattern)) == 0;
-}
-
-// The pattern that makePattern(length, seed) wrote, as a file gives it back: its length and
-// the pitches of the steps within the length.
-void expectLoaded(const Pattern& p, int length, int seed, const char* what)
-{
-    EXPECT_EQ(p.getLength(), length) << what;
-    for (int i = 0; i < length; ++i)
-        EXPECT_EQ(p.steps[i].pitch, (seed + i) % 13) << what << " step " << i;
-}
-
 class MenuCommands : public EditorFixture
 {
 protected:

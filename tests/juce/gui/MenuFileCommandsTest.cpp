@@ -18,24 +18,6 @@ using namespace menutest;
 
 namespace
 {
-std::vector<Pattern> bankCopy(Synth303& synth)
-{
-    return std::vector<Pattern>(synth.patternBank, synth.patternBank + PluginProcessor::kPatternCount);
-}
-
-bool sameBank(const std::vector<Pattern>& bank, Synth303& synth)
-{
-    return std::memcmp(bank.data(), synth.patternBank, bank.size() * sizeof(Pattern)) == 0;
-}
-
-// The pattern that makePattern(length, seed) wrote, as a file gives it back.
-void expectLoaded(const Pattern& p, int length, int seed, const char* what)
-{
-    EXPECT_EQ(p.getLength(), length) << what;
-    for (int i = 0; i < length; ++i)
-        EXPECT_EQ(p.steps[i].pitch, (seed + i) % 13) << what << " step " << i;
-}
-
 // A short mono WAV file: 4410 samples of a 110 Hz square wave at 44.1 kHz.
 void writeWav(const juce::File& file)
 {

@@ -225,6 +225,26 @@ inline Pattern makePattern(int length, int seed, int shuffle = 0)
     return p;
 }
 
+// The pattern that makePattern(length, seed) wrote, as a file gives it back: its length and
+// the pitches of the steps within the length.
+inline void expectLoaded(const Pattern& p, int length, int seed, const char* what)
+{
+    EXPECT_EQ(p.getLength(), length) << what;
+    for (int i = 0; i < length; ++i)
+        EXPECT_EQ(p.steps[i].pitch, (seed + i) % 13) << what << " step " << i;
+}
+
+// The whole addressable bank, to see afterwards that nothing in it changed.
+inline std::vector<Pattern> bankCopy(Synth303& synth)
+{
+    return std::vector<Pattern>(synth.patternBank, synth.patternBank + PluginProcessor::kPatternCount);
+}
+
+inline bool sameBank(const std::vector<Pattern>& bank, Synth303& synth)
+{
+    return std::memcmp(bank.data(), synth.patternBank, bank.size() * sizeof(Pattern)) == 0;
+}
+
 inline bool samePattern(const Pattern& a, const Pattern& b)
 {
     return std::memcmp(&a, &b, sizeof(Pattern)) == 0;
