@@ -111,7 +111,7 @@ for c in "${cases[@]}"; do
   if ! kill -0 "$pid" 2>/dev/null; then
     wait "$pid"; status=$?
     if [ $status -gt 128 ]; then
-      verdict="ended by signal $((status - 128)) $([ $shown -eq 1 ] && echo "after its window showed" || echo "before its window showed")"
+      verdict="ended by signal $((status - 128)) $([ $shown -eq 1 ] && echo "after its window appeared" || echo "before its window appeared")"
     else
       verdict="ended by itself with status $status"
     fi

@@ -20,8 +20,8 @@ namespace
 const juce::File kFixtures(ZEL3X_TEST_FIXTURES);
 
 // Kept inputs whose fault is still open in this branch, each with its cause. The safe text
-// conversion, the window-size limits, the skin-name check and the picture decoder mend them;
-// until then they are not replayed here (each would crash this program or break a rule of
+// conversion, the window-size limits, the skin-name check and the picture decoder mend all but
+// the last; until then they are not replayed here (each would crash this program or break a rule of
 // problemWith). scripts/fuzz.sh still runs every kept input under the sanitizers.
 const char* const kAwaitingFix[] = {
     // Latin-1 "Skin" value of the issue's example: the UTF-8 conversion writes past its buffer
@@ -58,6 +58,9 @@ const char* const kAwaitingFix[] = {
     "skin_image-gif-frame-allocation",
     // the session state with uiWidth and uiHeight 200000: the window opens at that size
     "plugin_state-window-200000",
+    // Tempo "nan" is stored as read; writing the state again hands NaN to the framework's
+    // double serialiser, which converts it to int (undefined behaviour; outside issue 18)
+    "plugin_state-nan-tempo-written-back",
 };
 
 bool awaitingFix(const juce::String& name)
