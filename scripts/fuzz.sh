@@ -27,9 +27,9 @@ ONLY="${ZEL3X_FUZZ_ONLY:-}"
 
 # AddressSanitizer and UndefinedBehaviorSanitizer; any undefined behaviour ends the run like a
 # crash, so the input that caused it is kept.
-# The framework's pixel loops give no coverage feedback (tests/fuzz/coverage-ignore.txt).
 SANITIZE="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-# (its checksum is part of the flags, so that ccache compiles afresh when the list changes)
+# The framework's pixel loops give no coverage feedback (tests/fuzz/coverage-ignore.txt); the
+# list's checksum is part of the flags, so that ccache compiles afresh when the list changes.
 IGNORE_LIST="$PWD/tests/fuzz/coverage-ignore.txt"
 SANITIZE="$SANITIZE -fsanitize-coverage-ignorelist=$IGNORE_LIST -DZEL3X_COVERAGE_IGNORE=$(md5sum <"$IGNORE_LIST" | cut -c1-12)"
 CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
