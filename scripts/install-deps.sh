@@ -5,7 +5,8 @@ if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
 export DEBIAN_FRONTEND=noninteractive
 # libspng decodes the skins' pictures (untrusted input).
 # clang's sanitizer runtimes (libclang-rt-14-dev) link the fuzz targets of scripts/fuzz.sh.
-# xdotool, x11-apps (xwd), x11-utils (xwininfo) and time: trying and measuring the standalone (bench/standalone-memory.sh).
+# xdotool, x11-apps (xwd), x11-utils (xwininfo) and time: trying, watching and measuring the
+# standalone (scripts/hostile-standalone.sh, bench/standalone-memory.sh).
 PKGS=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config ccache juce-modules-source
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev libxcomposite-dev
   libfreetype-dev libfontconfig-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev libspng-dev
