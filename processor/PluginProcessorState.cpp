@@ -28,9 +28,13 @@ int intAttribute(const juce::XmlElement& e, const juce::String& name, int defaul
     return textnum::parseDecimalInt(e.getStringAttribute(name).toStdString());
 }
 
+// A number that is not finite ("nan", "inf") is no setting: the default takes its place, as
+// for a missing attribute (the sequencer cannot run at a tempo of NaN, and the state could
+// not be written again).
 double doubleAttribute(const juce::XmlElement& e, const juce::String& name, double defaultValue)
 {
-    return e.getDoubleAttribute(name, defaultValue);
+    const double v = e.getDoubleAttribute(name, defaultValue);
+    return std::isfinite(v) ? v : defaultValue;
 }
 
 juce::String indexed(const char* prefix, int index)

@@ -11,65 +11,12 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 
 using namespace editortest;
 
 namespace
 {
 const juce::File kFixtures(ZEL3X_TEST_FIXTURES);
-
-// Kept inputs whose fault is still open in this branch, each with its cause. The safe text
-// conversion, the window-size limits, the skin-name check and the picture decoder mend all but
-// the last; until then they are not replayed here (each would crash this program or break a rule of
-// problemWith). scripts/fuzz.sh still runs every kept input under the sanitizers.
-const char* const kAwaitingFix[] = {
-    // Latin-1 "Skin" value of the issue's example: the UTF-8 conversion writes past its buffer
-    "gui_ini-latin1-skin-name",
-    // a Latin-1 byte in "Background" comes back as invalid UTF-8 in the written "Gui.ini"
-    "gui_ini-background-not-utf8",
-    // invalid UTF-8 in a key file's quoted "Skin" value: the conversion writes past its buffer
-    "skin_keyfile-invalid-utf8-skin-name-overflow",
-    // the key file's own "Skin" key, invalid UTF-8, is written to "Gui.ini" unchecked
-    "skin_keyfile-skin-name-not-utf8-written",
-    // the key file's own "Skin" key "../../outside.skn" is written to "Gui.ini" unchecked
-    "skin_keyfile-skin-name-leaves-data-folder",
-    // invalid UTF-8 in a token file's quoted path: the conversion writes past its buffer
-    "skin_tokens-invalid-utf8-path-overflow",
-    // 0xFF bytes in a token file's quoted path: walking the converted path never ends (hangs)
-    "skin_tokens-invalid-utf8-path-hangs",
-    // SKIN_SCALE 300 with a 400 x 200 background: a 120000 x 60000 window, ~115 GB of picture
-    "skin_tokens-skin-scale-300",
-    // a corrupt PNG: libpng's error callback returns instead of leaving the decoder (SEGV)
-    "skin_image-png-error-returns",
-    // a JPEG that ends early: libjpeg's error callback returns (SEGV, or a smashed stack)
-    "skin_image-jpeg-error-returns",
-    // GIF with an LZW code size beyond 12 bits: shift out of range
-    "skin_image-gif-code-size-shift",
-    // GIF whose codes fill the LZW table: a write at index 4096 of a 4096-entry table
-    "skin_image-gif-table-index-4096",
-    // GIF whose code reading starts before its buffer: a read at index -2
-    "skin_image-gif-code-buffer-index",
-    // GIF whose code size doubles an int past its range
-    "skin_image-gif-code-overflow",
-    // GIF frame of 2586 x 32953 pixels inside a small screen: decoded beyond the pixel limits
-    "skin_image-gif-frame-beyond-limits",
-    // GIF frame whose size asks for ~3.9 GB before any pixel is read
-    "skin_image-gif-frame-allocation",
-    // the session state with uiWidth and uiHeight 200000: the window opens at that size
-    "plugin_state-window-200000",
-    // Tempo "nan" is stored as read; writing the state again hands NaN to the framework's
-    // double serialiser, which converts it to int (undefined behaviour; outside issue 18)
-    "plugin_state-nan-tempo-written-back",
-};
-
-bool awaitingFix(const juce::String& name)
-{
-    for (const char* awaiting : kAwaitingFix)
-        if (name == awaiting)
-            return true;
-    return false;
-}
 
 juce::Array<juce::File> keptInputs(hostile::Entry entry)
 {
@@ -120,8 +67,6 @@ TEST_F(HostileInputReplay, KeptInputsGiveAClearOutcome)
     {
         for (const auto& input : keptInputs(entry))
         {
-            if (awaitingFix(input.getFileName()))
-                continue;
             SCOPED_TRACE(input.getFileName().toStdString());
             const auto outcome = run(entry, file(input));
             EXPECT_EQ(hostile::problemWith(entry, outcome, rig->dataFolder()), juce::String());
@@ -133,18 +78,6 @@ TEST_F(HostileInputReplay, KeptInputsGiveAClearOutcome)
         }
     }
     RecordProperty("replayed", replayed);
-}
-
-TEST_F(HostileInputReplay, InputsAwaitingTheirFixAreKeptUnderTheirEntrysPrefix)
-{
-    std::set<juce::String> kept;
-    for (const auto entry : hostile::kEntries)
-    {
-        for (const auto& input : keptInputs(entry))
-            kept.insert(input.getFileName());
-    }
-    for (const char* awaiting : kAwaitingFix)
-        EXPECT_EQ(kept.count(awaiting), 1u) << awaiting;
 }
 
 // The seeds of the fuzz targets take the road their files name.

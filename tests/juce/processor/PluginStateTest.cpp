@@ -418,6 +418,29 @@ TEST(PluginState, WindowSizeIsHeldToTheLargestWindow)
     }
 }
 
+// A number that is not finite takes the setting's default, as a missing one does; the state
+// written afterwards holds the default again (writing NaN was undefined behaviour).
+TEST(PluginState, NumbersThatAreNotFiniteTakeTheirDefaults)
+{
+    for (const char* bad : { "nan", "inf", "-inf", "NaN" })
+    {
+        SCOPED_TRACE(bad);
+        auto p = makeProcessor();
+        restoreText(*p, std::string("<ZEL3PLUGINSETTINGS Tempo=\"") + bad + "\" PatternKnob=\"" + bad + "\" ResoTrim=\""
+                            + bad + "\" CurrentPattern=\"9\"/>");
+        EXPECT_EQ(p->Tempo, 120.0);
+        EXPECT_EQ(p->PatternKnob, 0.0f);
+        EXPECT_EQ(p->ResoTrim, 0.5);
+        EXPECT_EQ(p->getSynth()->currentPattern, 9);
+
+        juce::MemoryBlock written;
+        p->getStateInformation(written);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary(written.getData(), static_cast<int>(written.getSize()));
+        ASSERT_NE(xml, nullptr);
+        EXPECT_EQ(xml->getStringAttribute("Tempo"), "120.0");
+    }
+}
+
 TEST(PluginState, TextThatIsNotUtf8IsReadAsLatin1)
 {
     // A damaged or foreign block: names in Latin-1 and an overlong NUL. The framework's own
