@@ -10,6 +10,9 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <iostream>
+#include <vector>
+
+#include <zlib.h>
 
 #include "DefaultSkinArt.h"
 
@@ -56,6 +59,105 @@ bool fail (const String& message)
     return false;
 }
 
+void appendChunk (MemoryOutputStream& png, const char* type, const void* data, size_t size)
+{
+    png.writeIntBigEndian ((int) size);
+    const auto crcStart = png.getDataSize();
+    png.write (type, 4);
+    png.write (data, size);
+    const auto* bytes = static_cast<const Bytef*> (png.getData()) + crcStart;
+    png.writeIntBigEndian ((int) crc32 (0L, bytes, (uInt) (size + 4)));
+}
+
+// The skin's pictures are written with every row unfiltered: the flat panel art packs about as
+// small that way, and the window decodes them about twice as fast as with the framework's
+// adaptive row filters, a cost paid whenever a process opens its first window. The pixels are
+// the framework writer's: straight (unpremultiplied) RGBA, or RGB for pictures without alpha.
+bool encodeUnfilteredPng (const Image& image, MemoryOutputStream& png)
+{
+    const bool alpha = image.hasAlphaChannel();
+    const int width = image.getWidth();
+    const int height = image.getHeight();
+    const int channels = alpha ? 4 : 3;
+    const size_t rowBytes = (size_t) width * (size_t) channels + 1;
+    std::vector<uint8> raw (rowBytes * (size_t) height);
+
+    const Image::BitmapData bits (image, Image::BitmapData::readOnly);
+
+    for (int y = 0; y < height; ++y)
+    {
+        uint8* out = raw.data() + rowBytes * (size_t) y;
+        *out++ = 0;   // filter type None
+
+        for (int x = 0; x < width; ++x)
+        {
+            const Colour c = bits.getPixelColour (x, y);
+            *out++ = c.getRed();
+            *out++ = c.getGreen();
+            *out++ = c.getBlue();
+
+            if (alpha)
+                *out++ = c.getAlpha();
+        }
+    }
+
+    uLongf packedSize = compressBound ((uLong) raw.size());
+    std::vector<uint8> packed (packedSize);
+
+    if (compress2 (packed.data(), &packedSize, raw.data(), (uLong) raw.size(), Z_BEST_COMPRESSION) != Z_OK)
+        return false;
+
+    static const uint8 signature[8] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A };
+    png.write (signature, sizeof (signature));
+
+    MemoryOutputStream header;
+    header.writeIntBigEndian (width);
+    header.writeIntBigEndian (height);
+    header.writeByte (8);                           // bits per channel
+    header.writeByte ((char) (alpha ? 6 : 2));      // RGBA or RGB
+    header.writeByte (0);                           // deflate
+    header.writeByte (0);                           // adaptive filtering (every row: None)
+    header.writeByte (0);                           // not interlaced
+    appendChunk (png, "IHDR", header.getData(), header.getDataSize());
+    appendChunk (png, "IDAT", packed.data(), packedSize);
+    appendChunk (png, "IEND", nullptr, 0);
+    return true;
+}
+
+bool samePixels (const Image& a, const Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+
+    const Image::BitmapData x (a, Image::BitmapData::readOnly);
+    const Image::BitmapData y (b, Image::BitmapData::readOnly);
+
+    for (int row = 0; row < a.getHeight(); ++row)
+        for (int col = 0; col < a.getWidth(); ++col)
+            if (x.getPixelColour (col, row).getARGB() != y.getPixelColour (col, row).getARGB())
+                return false;
+
+    return true;
+}
+
+// A skin picture: written unfiltered, and read back to the very pixels that the framework's
+// own PNG writing gives, so the panel looks exactly as before.
+bool writeSkinPng (const File& target, const Image& image)
+{
+    MemoryOutputStream png, reference;
+
+    if (! encodeUnfilteredPng (image, png) || ! PNGImageFormat().writeImageToStream (image, reference))
+        return false;
+
+    const Image written = ImageFileFormat::loadFrom (png.getData(), png.getDataSize());
+    const Image expected = ImageFileFormat::loadFrom (reference.getData(), reference.getDataSize());
+
+    if (! samePixels (written, expected))
+        return fail ("the unfiltered " + target.getFileName() + " does not read back as the framework writes it");
+
+    return writeFileAtomically (target, png.getData(), png.getDataSize());
+}
+
 bool generate (const File& outputFolder, const File& fontFolder)
 {
     DefaultSkinArt::Fonts fonts;
@@ -80,7 +182,7 @@ bool generate (const File& outputFolder, const File& fontFolder)
     jobs.push_back ({ "ZEL3-Logo-White.png", [&] { return DefaultSkinArt::paintLogo (fonts); } });
 
     for (const auto& job : jobs)
-        if (! writePng (imageFolder.getChildFile (job.name), job.paint()))
+        if (! writeSkinPng (imageFolder.getChildFile (job.name), job.paint()))
             return fail ("cannot write " + job.name);
 
     // the plug-in carries these once: they must be the same bytes
