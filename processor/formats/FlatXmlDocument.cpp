@@ -84,6 +84,12 @@ struct FlatXmlDocument::Reader
     bool needsTree = false;       // left to the framework's parser
     bool refuse = false;          // refused outright (see the header)
     std::string* out = nullptr;   // where a value is unescaped to; none while parsing
+    struct Miss
+    {
+        const char* what;
+        size_t from, end;   // `what` is nowhere in [from, end)
+    };
+    Miss misses[6] {};
 
     unsigned at(size_t p) const { return p < n ? t[p] : 0u; }
 
@@ -115,13 +121,31 @@ struct FlatXmlDocument::Reader
     void fail() { errorOccurred = true; }
     void carryOn() { errorOccurred = false; }
 
-    size_t find(size_t from, const char* what) const
+    // The next `what` at or after from, or kNotFound. A search that found nothing is
+    // remembered: a hostile text can ask again from every later position (an '&' with no ';'
+    // after it, over and over), and each would scan the rest of the text.
+    size_t find(size_t from, const char* what)
     {
         if (from >= n)
             return kNotFound;
+        Miss* miss = nullptr;
+        for (Miss& m : misses)
+        {
+            if (m.what == nullptr || std::strcmp(m.what, what) == 0)
+            {
+                miss = &m;
+                break;
+            }
+        }
+        if (miss != nullptr && miss->what != nullptr && from >= miss->from && n <= miss->end)
+            return kNotFound;
         const std::string_view rest(reinterpret_cast<const char*>(t) + from, n - from);
         const size_t at = rest.find(what);
-        return at == std::string_view::npos ? kNotFound : from + at;
+        if (at != std::string_view::npos)
+            return from + at;
+        if (miss != nullptr)
+            *miss = { what, from, n };
+        return kNotFound;
     }
 
     bool startsWith(size_t p, const char* what) const
@@ -543,7 +567,8 @@ struct FlatXmlDocument::Reader
         uint32_t element;
         FrameKind kind;
         bool savedOutOfData;
-        size_t savedPos, savedEnd;
+        size_t savedPos, savedEnd;   // markup: where the text goes on, and its end
+        size_t textStart = 0;        // text: where it began
     };
 
     // One turn of the content loop: a closing tag, a CDATA section, a child element (whose
@@ -602,6 +627,7 @@ struct FlatXmlDocument::Reader
         // text, from before the white space
         pos = before;
         stack.back().kind = FrameKind::text;
+        stack.back().textStart = before;
         textStep(stack);
     }
 
@@ -626,6 +652,14 @@ struct FlatXmlDocument::Reader
                     }
                     pos = close + 3;
                     continue;
+                }
+                if (pos == stack.back().textStart)
+                {
+                    // Text that follows a processing instruction: the framework's parser
+                    // skips the instruction, finds text, steps back to the instruction to read
+                    // the text from there, stops at its '<' and starts again, for ever.
+                    refuse = true;
+                    return;
                 }
                 stack.back().kind = FrameKind::content;
                 return;

@@ -32,8 +32,9 @@
 // can expand such entities without end, so the document is refused instead when the DOCTYPE
 // holds a '&' or the text holds more than kMaxTreeParserTags '<'. A text whose end cuts a
 // hexadecimal character reference short is refused too (the framework's parser reads past
-// the end of its text there), and unlike that parser this one holds its place in an array,
-// so no nesting depth can exhaust the stack.
+// the end of its text there), and so is text content that follows a processing instruction
+// (that parser goes round in a loop without end there). Unlike that parser this one holds
+// its place in an array, so no nesting depth can exhaust the stack.
 //
 // The text ends at its size or at its first NUL byte. It is UTF-8 (well-formed in the strict
 // sense, checked by the caller) or Latin-1, every byte one character; either way the values

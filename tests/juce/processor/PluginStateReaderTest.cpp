@@ -282,9 +282,11 @@ std::string textOfState(const juce::MemoryBlock& block)
     return std::string(static_cast<const char*>(block.getData()) + 8, block.getSize() - 9);
 }
 
+// The bytes the string holds (counted to its terminator: the framework's own count decodes
+// the characters, which miscounts the bytes of a malformed sequence).
 std::string utf8(const juce::String& s)
 {
-    return std::string(s.toRawUTF8(), s.getNumBytesAsUTF8());
+    return std::string(s.toRawUTF8());
 }
 
 std::string latin1ToUtf8(std::string_view bytes)
@@ -660,13 +662,15 @@ std::vector<Document> handWrittenDocuments()
 }
 
 // Documents the flat reader refuses where the framework's parser would read past the end of
-// its text or expand entities without end: refused, and the state left as it was.
+// its text, expand entities without end or never stop: refused, and the state left as it was.
 std::vector<Document> refusedDocuments()
 {
     return {
         { "hexadecimal reference cut by a NUL", std::string("<ZEL3PLUGINSETTINGS CurrentPattern=\"5\" LastSkinName=\"&#x4") + '\0' + "\"/>" },
         { "hexadecimal reference cut by the end of an entity read as markup",
           "<ZEL3PLUGINSETTINGS CurrentPattern=\"5\">&<PatternNames PatternName0=\"&#x41;\"/></ZEL3PLUGINSETTINGS>" },
+        { "text after a processing instruction", "<ZEL3PLUGINSETTINGS CurrentPattern=\"5\"><a/> <?p?> x</ZEL3PLUGINSETTINGS>" },
+        { "text right after a processing instruction", "<ZEL3PLUGINSETTINGS CurrentPattern=\"5\"><?p?>x<a/></ZEL3PLUGINSETTINGS>" },
         { "entity defined by itself",
           "<!DOCTYPE x [<!ENTITY a \"&xa;\">]><ZEL3PLUGINSETTINGS CurrentPattern=\"5\">&a;</ZEL3PLUGINSETTINGS>" },
     };
@@ -745,13 +749,22 @@ namespace
 // text. Each is read by both and compared (the framework's parser is not asked where the flat
 // reader refused a hexadecimal reference cut short, see above); returns the number compared
 // and the number of those that parsed.
-std::pair<int, int> compareDamagedSmallDocuments(uint32_t seed, int rounds)
-{
-    const std::string base =
+const char* const kSmallState =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <ZEL3PLUGINSETTINGS uiWidth=\"754\" LastSkinName=\"a&amp;b&lt;&#10;&#233;\" "
         "CurrentPattern=\"5\" Tempo='99.5'><Parameters kParameterCutoff=\"0.25\"/><zel3pattern0 triplet=\"1\" length=\"12\">"
         "<step0 pitch=\"-5\" gate=\"1\"/><step1 pitch=\"3\"/></zel3pattern0><!-- c --><MidiCCMap cc0=\"-1\" cc1=\"4\"/>"
         "<![CDATA[x]]><PatternNames PatternName0=\"x'y\" PatternName1=\"&quot;&#65;\"/></ZEL3PLUGINSETTINGS>";
+
+// One with rarer constructs: a DOCTYPE, instructions, references of every kind, an entity
+// read as markup, text, names beyond ASCII, a Latin-1 byte.
+const char* const kOddState =
+    "<!DOCTYPE ZEL3PLUGINSETTINGS SYSTEM \"z.dtd\"><?a b?><ZEL3PLUGINSETTINGS\tuiWidth = '7' LastSkinName=\"&#x41;&#1a;&AMP;&q;\" "
+    "\xC3\xA9=\"1\" CurrentPattern=\"&#x35;\"><?pi?><zel3PATTERN0 length=\"3\"><step00 pitch=\"1\"/><STEP1 pitch=\"2\"/>"
+    "</zel3PATTERN0> text &amp; &<MidiKeyMap key1=\"4\" key2=\"&#55;\"/>; more <a><b x='&apos;'/></wrong><step\xC3\xA9/>"
+    "<PatternNames PatternName0=\"&#xD800;\xE9\" PatternName1=\"&#128512;\"/></ZEL3PLUGINSETTINGS>";
+
+std::pair<int, int> compareDamagedSmallDocuments(uint32_t seed, int rounds, const std::string& base = kSmallState)
+{
     const char* snippets[] = { "<", ">", "/>", "</a>", "&", ";", "&amp;", "&#65;", "&#x4", "&#", "&foo;", "&<a b='1'/>;",
                                "\"", "'", "=", " ", "<!--", "-->", "<![CDATA[", "]]>", "<?", "?>", "\xC3\xA9", "\xE9",
                                "\xE3\x80\x80", "<!DOCTYPE x>", "\r\n", "\t", "<zel3pattern1 length=\"3\">", "#x" };
@@ -777,13 +790,17 @@ std::pair<int, int> compareDamagedSmallDocuments(uint32_t seed, int rounds)
             }
         }
         // A hexadecimal reference cut short by the end of the text (or of an entity read as
-        // markup) makes the framework's parser read past its text: the flat reader refuses
-        // those, and the framework's parser is not asked.
+        // markup) makes the framework's parser read past its text, and text after a
+        // processing instruction makes it go round for ever: the flat reader refuses those,
+        // and the framework's parser is not asked.
         const Reading flat = readBoth(text, false);
         const bool hexadecimal = text.find("&#x") != std::string::npos || text.find("&#X") != std::string::npos;
-        if (flat.result == FlatXmlDocument::Result::refused && hexadecimal)
+        const bool instruction = text.find("<?", 1) != std::string::npos;
+        if (flat.result == FlatXmlDocument::Result::refused && (hexadecimal || instruction))
             continue;
         const Reading r = readBoth(text, true);
+        if (r.result == FlatXmlDocument::Result::needsTreeParser)
+            continue;   // read by the framework's parser itself
         ++compared;
         parsed += r.result == FlatXmlDocument::Result::parsed;
         EXPECT_EQ(r.flat, r.framework) << "round " << round << ": " << text;
@@ -810,9 +827,14 @@ private:
 
 TEST(FlatXmlDocument, ReadsDamagedSmallDocumentsAsTheFrameworksParser)
 {
-    const auto [compared, parsed] = compareDamagedSmallDocuments(1234, 20000);
-    EXPECT_GT(compared, 19000);
-    EXPECT_GT(parsed, 2000);   // many damaged documents still parse
+    for (const char* base : { kSmallState, kOddState })
+    {
+        // (the odd one holds instructions and hexadecimal references, so its refusals are
+        // not put to the framework's parser)
+        const auto [compared, parsed] = compareDamagedSmallDocuments(1234, 20000, base);
+        EXPECT_GT(compared, base == kSmallState ? 19000 : 2000);
+        EXPECT_GT(parsed, base == kSmallState ? 2000 : 500);   // many damaged documents still parse
+    }
 }
 
 TEST(FlatXmlDocument, ReadsAsTheFrameworksParserUnderAUtf8Locale)
@@ -836,9 +858,14 @@ TEST(FlatXmlDocument, ReadsAsTheFrameworksParserUnderAUtf8Locale)
         }
     }
     EXPECT_GT(parsed, 40);
-    const auto [compared, damagedParsed] = compareDamagedSmallDocuments(4321, 5000);
-    EXPECT_GT(compared, 4500);
-    EXPECT_GT(damagedParsed, 500);
+    for (const char* base : { kSmallState, kOddState })
+    {
+        // (the odd one holds instructions and hexadecimal references, so its refusals are
+        // not put to the framework's parser)
+        const auto [compared, damagedParsed] = compareDamagedSmallDocuments(4321, 5000, base);
+        EXPECT_GT(compared, base == kSmallState ? 4500 : 500);
+        EXPECT_GT(damagedParsed, base == kSmallState ? 500 : 125);
+    }
 }
 
 
