@@ -56,7 +56,7 @@ public:
     };
 
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
-    static constexpr size_t kMaxTreeParserTags = 1000;
+    static constexpr size_t kMaxTreeParserTags = 256;   // some 300 bytes of stack per level there
 
     // Reads the text, which must stay unchanged while the document is used.
     Result parse(const char* text, size_t size, Encoding encoding);
