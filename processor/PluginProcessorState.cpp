@@ -380,7 +380,7 @@ private:
 };
 
 // The restore reads the document through one of two views with the same answers: the flat
-// reader over the block's own bytes (every document but a few exotic ones) and the
+// reader over the block's own bytes (every document but one exotic kind) and the
 // framework's tree. Both follow the framework's rules: a child is the first one whose tag
 // name matches ignoring case; an attribute is the first one of exactly that name; integers
 // are the leading decimal number of the text, held at the ends of the int range; doubles are
@@ -629,8 +629,10 @@ void applyState(PluginProcessor& p, const View& view, typename View::Element roo
 
 // The state is read by the flat reader straight from the block: no tree of the document's
 // 8,000 elements and no copy of its text are built. The framework's tree parser reads only
-// the few documents the flat reader leaves to it (an entity defined in a DOCTYPE, an entity
-// read as markup); either way the result is the framework's reading of the text.
+// the documents the flat reader leaves to it (an entity defined in a DOCTYPE's internal
+// subset, in a document of at most a few hundred tags); either way the result is the
+// framework's reading of the text. What the framework's parser cannot read safely (see
+// FlatXmlDocument.h) is refused and changes nothing.
 void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     if (data == nullptr || sizeInBytes <= 8 || ! textEndsComplete(data, sizeInBytes))
