@@ -3,6 +3,7 @@
 // the current pattern and the pattern length, and the attributes of the older layout.
 #include "PluginProcessor.h"
 
+#include "FlatXmlDocument.h"
 #include "SafeText.h"
 #include "Synth303.h"
 #include "TextScanner.h"
@@ -12,35 +13,13 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace
 {
 const char* const kRootTag = "ZEL3PLUGINSETTINGS";
 // The first four bytes of the framework's XML-to-block layout, read little-endian ("VC2!").
 constexpr uint32_t kXmlBlockMagic = 0x21324356u;
-
-// The framework's integer getter reads the leading decimal number of the attribute text;
-// this one does the same but holds values beyond the int range at its ends.
-int intAttribute(const juce::XmlElement& e, const juce::String& name, int defaultValue)
-{
-    if (! e.hasAttribute(name))
-        return defaultValue;
-    return textnum::parseDecimalInt(e.getStringAttribute(name).toStdString());
-}
-
-// A number that is not finite ("nan", "inf") is no setting: the default takes its place, as
-// for a missing attribute (the sequencer cannot run at a tempo of NaN, and the state could
-// not be written again).
-double doubleAttribute(const juce::XmlElement& e, const juce::String& name, double defaultValue)
-{
-    const double v = e.getDoubleAttribute(name, defaultValue);
-    return std::isfinite(v) ? v : defaultValue;
-}
-
-juce::String indexed(const char* prefix, int index)
-{
-    return juce::String(prefix) + juce::String(index);
-}
 
 // Default of each parameter when its attribute is missing from "Parameters".
 float parameterStateDefault(int index)
@@ -356,10 +335,9 @@ static bool textEndsComplete(const void* data, int sizeInBytes)
 }
 
 // The framework's XML-to-block layout read back: the magic number, a byte count above 0, and
-// the text of the shorter of that count and the rest of the block. A host's block may be
-// damaged, so the text goes through the safe conversion (the framework's own reader hands the
-// bytes to its UTF-8 decoder unchecked).
-static std::unique_ptr<juce::XmlElement> xmlFromBlock(const void* data, int sizeInBytes)
+// the text of the shorter of that count and the rest of the block, up to its first NUL (where
+// the framework's string of it would end). False when the block holds no text.
+static bool textOfBlock(const void* data, int sizeInBytes, const char*& text, size_t& length)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
     auto word = [bytes](int at)
@@ -368,154 +346,328 @@ static std::unique_ptr<juce::XmlElement> xmlFromBlock(const void* data, int size
                | (static_cast<uint32_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
     };
     if (sizeInBytes <= 8 || word(0) != kXmlBlockMagic)
-        return {};
+        return false;
     const int count = static_cast<int>(word(4));
     if (count <= 0)
-        return {};
-    const size_t length = static_cast<size_t>(std::min(count, sizeInBytes - 8));
-    return juce::parseXML(safetext::fromBytes(bytes + 8, length));
+        return false;
+    text = reinterpret_cast<const char*>(bytes + 8);
+    length = static_cast<size_t>(std::min(count, sizeInBytes - 8));
+    if (const void* nul = std::memchr(text, 0, length))
+        length = static_cast<size_t>(static_cast<const char*>(nul) - text);
+    return true;
 }
 
-void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
+namespace
 {
-    if (data == nullptr || sizeInBytes <= 8 || ! textEndsComplete(data, sizeInBytes))
-        return;
-    const std::unique_ptr<juce::XmlElement> xml(xmlFromBlock(data, sizeInBytes));
-    if (xml == nullptr || ! xml->hasTagName(kRootTag))
-        return;
-    const juce::XmlElement& root = *xml;
+// An attribute name made of a prefix and a decimal index ("cc5"), without allocating.
+class IndexedName
+{
+public:
+    IndexedName(const char* prefix, int index)
+    {
+        const size_t prefixLength = std::strlen(prefix);
+        std::memcpy(buffer, prefix, prefixLength);
+        const auto end = std::to_chars(buffer + prefixLength, buffer + sizeof(buffer) - 1, index).ptr;
+        *end = 0;
+        size = static_cast<size_t>(end - buffer);
+    }
+    const char* c_str() const { return buffer; }
+    std::string_view view() const { return { buffer, size }; }
+
+private:
+    char buffer[40];
+    size_t size;
+};
+
+// The restore reads the document through one of two views with the same answers: the flat
+// reader over the block's own bytes (every document but one exotic kind) and the
+// framework's tree. Both follow the framework's rules: a child is the first one whose tag
+// name matches ignoring case; an attribute is the first one of exactly that name; integers
+// are the leading decimal number of the text, held at the ends of the int range; doubles are
+// the framework's reading of the text.
+// A number that is not finite ("nan", "inf") is no setting: the default takes its place, as
+// for a missing attribute (the sequencer cannot run at a tempo of NaN, and the state could
+// not be written again).
+double finiteOr(double value, double defaultValue)
+{
+    return std::isfinite(value) ? value : defaultValue;
+}
+
+class FlatStateView
+{
+public:
+    using Element = uint32_t;
+
+    explicit FlatStateView(const FlatXmlDocument& d) : document(d) {}
+
+    static bool exists(Element e) { return e != FlatXmlDocument::kNone; }
+    Element child(Element e, const char* name) const { return document.child(e, name); }
+    void indexedChildren(Element e, const char* prefix, Element* out, int count) const
+    {
+        document.indexedChildren(e, prefix, out, count);
+    }
+    bool has(Element e, std::string_view name) const { return document.attribute(e, name) != FlatXmlDocument::kNone; }
+
+    int integer(Element e, std::string_view name, int defaultValue) const
+    {
+        const uint32_t a = document.attribute(e, name);
+        if (a == FlatXmlDocument::kNone)
+            return defaultValue;
+        const std::string_view v = document.value(a, scratch);
+        return textnum::parseDecimalInt(v.data(), v.size());
+    }
+
+    double real(Element e, std::string_view name, double defaultValue) const
+    {
+        const uint32_t a = document.attribute(e, name);
+        if (a == FlatXmlDocument::kNone)
+            return defaultValue;
+        const std::string_view v = document.value(a, scratch);
+        // the framework's reader wants the text zero-terminated
+        if (v.data() != scratch.data())
+            scratch.assign(v.data(), v.size());
+        return finiteOr(juce::CharacterFunctions::getDoubleValue(juce::CharPointer_UTF8(scratch.c_str())), defaultValue);
+    }
+
+    juce::String text(Element e, std::string_view name, const juce::String& defaultValue) const
+    {
+        const uint32_t a = document.attribute(e, name);
+        if (a == FlatXmlDocument::kNone)
+            return defaultValue;
+        const std::string_view v = document.value(a, scratch);
+        if (safetext::isStrictUtf8(v.data(), v.size()))
+            return safetext::fromBytes(v.data(), v.size());
+        // A character reference to no Unicode scalar value: the bytes the framework's own
+        // string holds for it, taken as they are (as its parser gave them).
+        return juce::String(juce::CharPointer_UTF8(v.data()), juce::CharPointer_UTF8(v.data() + v.size()));
+    }
+
+private:
+    const FlatXmlDocument& document;
+    mutable std::string scratch;
+};
+
+class TreeStateView
+{
+public:
+    using Element = const juce::XmlElement*;
+
+    static bool exists(Element e) { return e != nullptr; }
+    static Element child(Element e, const char* name) { return e->getChildByName(name); }
+    static void indexedChildren(Element e, const char* prefix, Element* out, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = e->getChildByName(IndexedName(prefix, i).c_str());
+    }
+    static bool has(Element e, std::string_view name) { return e->hasAttribute(juce::String(name.data(), name.size())); }
+
+    static int integer(Element e, std::string_view name, int defaultValue)
+    {
+        const juce::String n(name.data(), name.size());
+        if (!e->hasAttribute(n))
+            return defaultValue;
+        return textnum::parseDecimalInt(e->getStringAttribute(n).toStdString());
+    }
+
+    static double real(Element e, std::string_view name, double defaultValue)
+    {
+        return finiteOr(e->getDoubleAttribute(juce::String(name.data(), name.size()), defaultValue), defaultValue);
+    }
+
+    static juce::String text(Element e, std::string_view name, const juce::String& defaultValue)
+    {
+        return e->getStringAttribute(juce::String(name.data(), name.size()), defaultValue);
+    }
+};
+
+// The document applied to the processor (the root's tag name already checked).
+template <class View>
+void applyState(PluginProcessor& p, const View& view, typename View::Element root)
+{
+    Synth303& synth = *p.getSynth();
 
     // No window is larger than kMaxWindowSide on either side; a damaged size must not reach
     // the editor, which prepares its pictures at twice the window size.
-    uiWidth = juce::jlimit(0, kMaxWindowSide, intAttribute(root, "uiWidth", uiWidth));
-    uiHeight = juce::jlimit(0, kMaxWindowSide, intAttribute(root, "uiHeight", uiHeight));
-    LastSkinName = root.getStringAttribute("LastSkinName", LastSkinName);
+    p.uiWidth = juce::jlimit(0, PluginProcessor::kMaxWindowSide, view.integer(root, "uiWidth", p.uiWidth));
+    p.uiHeight = juce::jlimit(0, PluginProcessor::kMaxWindowSide, view.integer(root, "uiHeight", p.uiHeight));
+    p.LastSkinName = view.text(root, "LastSkinName", p.LastSkinName);
 
     for (int i = 0; i < 19; ++i)
-        legacyValues[i] = doubleAttribute(root, kLegacyAttributes[i].name, kLegacyAttributes[i].defaultValue);
+        p.legacyValues[i] = view.real(root, kLegacyAttributes[i].name, kLegacyAttributes[i].defaultValue);
     for (int i = 0; i < 256; ++i)
     {
-        const juce::String name = indexed("Parameter", i);
-        if (root.hasAttribute(name))
-            legacyValues[i] = doubleAttribute(root, name, legacyValues[i]);
+        const IndexedName name("Parameter", i);
+        if (view.has(root, name.view()))
+            p.legacyValues[i] = view.real(root, name.view(), p.legacyValues[i]);
     }
 
     // Parameters are set without notifying the host: the host asked for this state itself.
-    if (const auto* parameterElement = root.getChildByName("Parameters"))
+    const auto parameterElement = view.child(root, "Parameters");
+    if (View::exists(parameterElement))
     {
         for (int i = 0; i < kParameterCount; ++i)
         {
             const double fallback = parameterStateDefault(i);
-            double v = doubleAttribute(*parameterElement, kParameterIds[i], fallback);
+            double v = view.real(parameterElement, kParameterIds[i], fallback);
             if (! std::isfinite(v))
                 v = fallback;
-            parameterObjects[i]->setValue(static_cast<float>(juce::jlimit(0.0, 1.0, v)));
+            p.parameterObjects[i]->setValue(static_cast<float>(juce::jlimit(0.0, 1.0, v)));
         }
     }
 
-    MidiMode = intAttribute(root, "MidiMode", 0);
-    synth->noteModeFlag = MidiMode;
-    SyncMode = intAttribute(root, "SyncMode", 0);
-    MidiOutput = intAttribute(root, "MidiOutput", 0);
-    UseVibrato = intAttribute(root, "UseVibrato", 0);
-    VCAClicks = intAttribute(root, "VCAClicks", 1);
-    VCANoise = intAttribute(root, "VCANoise", 0);
-    DefectSlide = intAttribute(root, "DefectSlide", 0);
-    DefectAccent = intAttribute(root, "DefectAccent", 0);
-    Oversampling = intAttribute(root, "Oversampling", 0);
-    VCOMode = intAttribute(root, "VCOMode", 1);
-    OutputClipping = intAttribute(root, "OutputClipping", 1);
-    PatternLock = intAttribute(root, "PatternLock", 0);
-    synth->currentPattern = juce::jlimit(0, kPatternCount - 1, intAttribute(root, "CurrentPattern", 0));
-    PatternKnob = textnum::toFloat(doubleAttribute(root, "PatternKnob", 0.0));
-    ShowSticker = intAttribute(root, "ShowSticker", 1);
-    VCOPhaseReset = intAttribute(root, "VCOPhaseReset", 0);
-    ImprovedEmulation = intAttribute(root, "ImprovedEmulation", 1);
-    ResoTrim = doubleAttribute(root, "ResoTrim", 0.5);
-    VCFTrim = doubleAttribute(root, "VCFTrim", 0.5);
-    legacyValues[16] = VCFTrim;
-    GateTrim = doubleAttribute(root, "GateTrim", 0.5);
-    TuningTrim = doubleAttribute(root, "TuningTrim", 0.5);
-    TuningMode = intAttribute(root, "TuningMode", 0);
-    EmulationEngine = intAttribute(root, "EmulationEngine", 2);
-    ProgrammingMode = intAttribute(root, "ProgrammingMode", 0);
-    useMTS = intAttribute(root, "useMTS", 0);
-    Tempo = doubleAttribute(root, "Tempo", 120.0);
+    p.MidiMode = view.integer(root, "MidiMode", 0);
+    synth.noteModeFlag = p.MidiMode;
+    p.SyncMode = view.integer(root, "SyncMode", 0);
+    p.MidiOutput = view.integer(root, "MidiOutput", 0);
+    p.UseVibrato = view.integer(root, "UseVibrato", 0);
+    p.VCAClicks = view.integer(root, "VCAClicks", 1);
+    p.VCANoise = view.integer(root, "VCANoise", 0);
+    p.DefectSlide = view.integer(root, "DefectSlide", 0);
+    p.DefectAccent = view.integer(root, "DefectAccent", 0);
+    p.Oversampling = view.integer(root, "Oversampling", 0);
+    p.VCOMode = view.integer(root, "VCOMode", 1);
+    p.OutputClipping = view.integer(root, "OutputClipping", 1);
+    p.PatternLock = view.integer(root, "PatternLock", 0);
+    synth.currentPattern = juce::jlimit(0, PluginProcessor::kPatternCount - 1, view.integer(root, "CurrentPattern", 0));
+    p.PatternKnob = textnum::toFloat(view.real(root, "PatternKnob", 0.0));
+    p.ShowSticker = view.integer(root, "ShowSticker", 1);
+    p.VCOPhaseReset = view.integer(root, "VCOPhaseReset", 0);
+    p.ImprovedEmulation = view.integer(root, "ImprovedEmulation", 1);
+    p.ResoTrim = view.real(root, "ResoTrim", 0.5);
+    p.VCFTrim = view.real(root, "VCFTrim", 0.5);
+    p.legacyValues[16] = p.VCFTrim;
+    p.GateTrim = view.real(root, "GateTrim", 0.5);
+    p.TuningTrim = view.real(root, "TuningTrim", 0.5);
+    p.TuningMode = view.integer(root, "TuningMode", 0);
+    p.EmulationEngine = view.integer(root, "EmulationEngine", 2);
+    p.ProgrammingMode = view.integer(root, "ProgrammingMode", 0);
+    p.useMTS = view.integer(root, "useMTS", 0);
+    p.Tempo = view.real(root, "Tempo", 120.0);
 
-    for (int i = 0; i < kPatternCount; ++i)
+    typename View::Element patterns[PluginProcessor::kPatternCount];
+    view.indexedChildren(root, "zel3pattern", patterns, PluginProcessor::kPatternCount);
+    for (int i = 0; i < PluginProcessor::kPatternCount; ++i)
     {
-        const auto* p = root.getChildByName(indexed("zel3pattern", i));
-        if (p == nullptr)
+        const auto e = patterns[i];
+        if (! View::exists(e))
             continue;   // a pattern the state does not hold is left as it is
         // Built apart and copied in one go, so the pattern never holds half a state.
         Pattern pattern;
-        pattern.copyFrom(synth->patternBank[i]);
-        const int length = juce::jlimit(1, Pattern::kMaxSteps, intAttribute(*p, "length", 16));
-        const uint32_t triplet = static_cast<uint32_t>(intAttribute(*p, "triplet", 0) & 1);
-        const uint32_t shuffle = static_cast<uint32_t>(intAttribute(*p, "shuffle", 0) & 0xFF);
+        pattern.copyFrom(synth.patternBank[i]);
+        const int length = juce::jlimit(1, Pattern::kMaxSteps, view.integer(e, "length", 16));
+        const uint32_t triplet = static_cast<uint32_t>(view.integer(e, "triplet", 0) & 1);
+        const uint32_t shuffle = static_cast<uint32_t>(view.integer(e, "shuffle", 0) & 0xFF);
         pattern.header = (pattern.header & ~(Pattern::kLengthMask | 0xFF00u | Pattern::kTripletBit))
                          | static_cast<uint32_t>(length) | (shuffle << 8) | (triplet << 31);
+        typename View::Element steps[Pattern::kMaxSteps];
+        view.indexedChildren(e, "step", steps, Pattern::kMaxSteps);
         for (int j = 0; j < Pattern::kMaxSteps; ++j)
         {
-            const auto* s = p->getChildByName(indexed("step", j));
-            if (s == nullptr)
+            const auto s = steps[j];
+            if (! View::exists(s))
                 continue;
             PatternStep& step = pattern.steps[j];
-            step.pitch = static_cast<int8_t>(static_cast<uint8_t>(intAttribute(*s, "pitch", 0) & 0xFF));
+            step.pitch = static_cast<int8_t>(static_cast<uint8_t>(view.integer(s, "pitch", 0) & 0xFF));
             uint8_t flags = step.flags;
             for (const StepFlag& flag : kStepFlags)
             {
-                if (intAttribute(*s, flag.name, flag.defaultValue) != 0)
+                if (view.integer(s, flag.name, flag.defaultValue) != 0)
                     flags = static_cast<uint8_t>(flags | flag.bit);
                 else
                     flags = static_cast<uint8_t>(flags & ~flag.bit);
             }
             step.flags = flags;
         }
-        synth->patternBank[i].copyFrom(pattern);
+        synth.patternBank[i].copyFrom(pattern);
     }
 
-    if (const auto* older = root.getChildByName("midicc"))
+    const auto older = view.child(root, "midicc");
+    if (View::exists(older))
+    {
+        typename View::Element entries[128];
+        view.indexedChildren(older, "midicc", entries, 128);
+        for (int i = 0; i < 128; ++i)
+            if (View::exists(entries[i]))
+                p.MidiCCMap[i] = view.integer(entries[i], "controller", -1);
+    }
+    const auto ccMap = view.child(root, "MidiCCMap");
+    if (View::exists(ccMap))
     {
         for (int i = 0; i < 128; ++i)
-            if (const auto* entry = older->getChildByName(indexed("midicc", i)))
-                MidiCCMap[i] = intAttribute(*entry, "controller", -1);
+            p.MidiCCMap[i] = view.integer(ccMap, IndexedName("cc", i).view(), -1);
     }
-    if (const auto* ccMap = root.getChildByName("MidiCCMap"))
+    const auto keyMap = view.child(root, "MidiKeyMap");
+    if (View::exists(keyMap))
     {
         for (int i = 0; i < 128; ++i)
-            MidiCCMap[i] = intAttribute(*ccMap, indexed("cc", i), -1);
+            p.MidiKeyMap[i] = view.integer(keyMap, IndexedName("key", i).view(), -1);
     }
-    if (const auto* keyMap = root.getChildByName("MidiKeyMap"))
-    {
-        for (int i = 0; i < 128; ++i)
-            MidiKeyMap[i] = intAttribute(*keyMap, indexed("key", i), -1);
-    }
-    if (const auto* tuning = root.getChildByName("TuningTable"))
+    const auto tuning = view.child(root, "TuningTable");
+    if (View::exists(tuning))
     {
         // A frequency the voice cannot play (missing, zero, negative, not finite) keeps the
         // entry it replaces.
         for (int i = 0; i < 128; ++i)
         {
-            const double frequency = doubleAttribute(*tuning, indexed("note", i), -1.0);
+            const double frequency = view.real(tuning, IndexedName("note", i).view(), -1.0);
             if (std::isfinite(frequency) && frequency > 0.0)
-                TuningTable[i] = frequency;
+                p.TuningTable[i] = frequency;
         }
     }
-    synth->setTuningTable(TuningTable);
+    synth.setTuningTable(p.TuningTable);
 
-    if (const auto* random = root.getChildByName("AdvancedRandom"))
+    const auto random = view.child(root, "AdvancedRandom");
+    if (View::exists(random))
     {
         for (const RandomField& f : kRandomFields)
-            AdvancedRandom.*(f.field) = intAttribute(*random, f.name, 0);
-        const int scaleBits = intAttribute(*random, "scale", 0);
+            p.AdvancedRandom.*(f.field) = view.integer(random, f.name, 0);
+        const int scaleBits = view.integer(random, "scale", 0);
         for (int k = 0; k < ::AdvancedRandom::kScaleSize; ++k)
-            AdvancedRandom.scale[k] = (scaleBits >> (12 - k)) & 1;
+            p.AdvancedRandom.scale[k] = (scaleBits >> (12 - k)) & 1;
     }
 
-    if (const auto* names = root.getChildByName("PatternNames"))
+    const auto names = view.child(root, "PatternNames");
+    if (View::exists(names))
     {
-        for (int j = 0; j < kPatternCount; ++j)
-            PatternNames[j] = names->getStringAttribute(indexed("PatternName", j));
+        for (int j = 0; j < PluginProcessor::kPatternCount; ++j)
+            p.PatternNames[j] = view.text(names, IndexedName("PatternName", j).view(), juce::String());
+    }
+}
+} // namespace
+
+// The state is read by the flat reader straight from the block: no tree of the document's
+// 8,000 elements and no copy of its text are built. The framework's tree parser reads only
+// the documents the flat reader leaves to it (an entity defined in a DOCTYPE's internal
+// subset, in a document of at most a few hundred tags); either way the result is the
+// framework's reading of the text. What the framework's parser cannot read safely (see
+// FlatXmlDocument.h) is refused and changes nothing.
+void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8 || ! textEndsComplete(data, sizeInBytes))
+        return;
+    const char* text = nullptr;
+    size_t length = 0;
+    if (! textOfBlock(data, sizeInBytes, text, length))
+        return;
+
+    // A text that is not strict UTF-8 is read as Latin-1 as a whole (the safe conversion's rule).
+    const auto encoding = safetext::isStrictUtf8(text, length) ? FlatXmlDocument::Encoding::utf8
+                                                               : FlatXmlDocument::Encoding::latin1;
+    FlatXmlDocument document;
+    switch (document.parse(text, length, encoding))
+    {
+        case FlatXmlDocument::Result::parsed:
+            if (document.hasTagName(document.root(), kRootTag))
+                applyState(*this, FlatStateView(document), document.root());
+            break;
+        case FlatXmlDocument::Result::needsTreeParser:
+        {
+            const std::unique_ptr<juce::XmlElement> xml(juce::parseXML(safetext::fromBytes(text, length)));
+            if (xml != nullptr && xml->hasTagName(kRootTag))
+                applyState(*this, TreeStateView(), xml.get());
+            break;
+        }
+        case FlatXmlDocument::Result::refused:
+            break;
     }
 }

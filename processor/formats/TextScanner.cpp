@@ -106,13 +106,20 @@ int digitValue(char c)
 
 int parseDecimalInt(const std::string& text, bool* ok)
 {
-    size_t p = skipLeadingBlanks(text);
+    return parseDecimalInt(text.data(), text.size(), ok);
+}
+
+int parseDecimalInt(const char* text, size_t size, bool* ok)
+{
+    size_t p = 0;
+    while (p < size && TextScanner::isBlank(static_cast<unsigned char>(text[p])))
+        ++p;
     bool negative = false;
-    if (p < text.size() && (text[p] == '+' || text[p] == '-'))
+    if (p < size && (text[p] == '+' || text[p] == '-'))
         negative = text[p++] == '-';
     long long v = 0;
     bool any = false;
-    while (p < text.size() && text[p] >= '0' && text[p] <= '9')
+    while (p < size && text[p] >= '0' && text[p] <= '9')
     {
         any = true;
         if (v < 10000000000LL)

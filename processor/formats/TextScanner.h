@@ -45,6 +45,7 @@ namespace textnum
 {
 // Leading decimal integer (blanks skipped, optional sign); 0 when there is none. Saturates.
 int parseDecimalInt(const std::string& text, bool* ok = nullptr);
+int parseDecimalInt(const char* text, size_t size, bool* ok = nullptr);
 // Integer in C notation with an automatic base (0x.. hexadecimal, 0.. octal), like strtol
 // with base 0; 0 when the text is no number. Saturates at the int range.
 int parseCInt(const std::string& text);
