@@ -741,7 +741,8 @@ CCustomDisplay::DropResult CCustomDisplay::dropPatternFile(const juce::File& fil
     return DropResult::loaded;
 }
 
-CCustomDisplay::DropResult CCustomDisplay::dropAudioFile(const juce::File& file, juce::String& refusal)
+CCustomDisplay::DropResult CCustomDisplay::dropAudioFile(const juce::File& file, juce::String& refusal,
+                                                         const Pattern& beforeDrop, bool& undoStored)
 {
     if (editor == nullptr || ! file.existsAsFile())
         return DropResult::unreadable;
@@ -758,9 +759,17 @@ CCustomDisplay::DropResult CCustomDisplay::dropAudioFile(const juce::File& file,
         refusal = PluginProcessor::describeAnalyserLoad(result, file.getFileName());
         return DropResult::refused;
     }
-    // the analyser transcribes into the current pattern
+    // the analyser transcribes into the current pattern; Undo gives back the pattern the
+    // drop found, however many audio files it held
     if (auto* analyser = editor->getAnalyzerView())
-        analyser->detect();
+    {
+        if (! undoStored)
+        {
+            editor->storeUndo(beforeDrop, CPatternAnalyzer::kUndoName);
+            undoStored = true;
+        }
+        analyser->detect(false);
+    }
     return DropResult::loaded;
 }
 
@@ -770,6 +779,9 @@ void CCustomDisplay::filesDropped(const juce::StringArray& files, int, int)
         return;
 
     int slot = juce::jmax(0, sequencer->currentPattern);
+    Pattern beforeDrop;
+    beforeDrop.copyFrom(sequencer->getCurrentPattern());
+    bool undoStored = false;
     juce::String firstProblem;
     int problems = 0;
     for (const auto& path : files)
@@ -782,7 +794,7 @@ void CCustomDisplay::filesDropped(const juce::StringArray& files, int, int)
         DropResult result = DropResult::unknownType;
         juce::String refusal;
         if (extension == ".wav" || extension == ".aif" || extension == ".aiff" || extension == ".mp3")
-            result = dropAudioFile(file, refusal);
+            result = dropAudioFile(file, refusal, beforeDrop, undoStored);
         else if (extension == ".pat")
             result = dropPatternFile(file, slot);
 

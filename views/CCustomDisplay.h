@@ -90,8 +90,10 @@ private:
 
     enum class DropResult { loaded, unreadable, patternNotLoaded, unknownType, refused };
     DropResult dropPatternFile(const juce::File& file, int slot);
-    // refused: the analyser did not take the file; refusal says why.
-    DropResult dropAudioFile(const juce::File& file, juce::String& refusal);
+    // refused: the analyser did not take the file; refusal says why. A file that loads is
+    // transcribed into the current pattern; before the first such rewrite of a drop, the
+    // current pattern as it was before the drop goes to the undo slot (undoStored tells).
+    DropResult dropAudioFile(const juce::File& file, juce::String& refusal, const Pattern& beforeDrop, bool& undoStored);
 
     void drawBackground(juce::Graphics& g);
     void drawLed(juce::Graphics& g, int led, juce::Colour colour, bool lit) const;

@@ -220,7 +220,7 @@ bool CPatternAnalyzer::loadAndDetect(const juce::File& file)
 
 // ---------------------------------------------------------------- detection
 
-void CPatternAnalyzer::detect()
+void CPatternAnalyzer::detect(bool storeUndoFirst)
 {
     const int n = fileSampleCount();
     int start = static_cast<int>(static_cast<float>(n) * leftMarker);
@@ -255,6 +255,9 @@ void CPatternAnalyzer::detect()
         int slides[Pattern::kMaxSteps] = {};
         if (buffer.analyse(notes, gates, accents, slides, steps))
         {
+            // the menu's Undo brings the pattern back: steps, length, shuffle and triplet
+            if (storeUndoFirst && editor != nullptr)
+                editor->storeUndo(pattern, kUndoName);
             pattern.setFromAnalysis(steps, notes, gates, accents, slides);
             pattern.normalizeFlags();
         }

@@ -32,8 +32,11 @@ public:
     CPatternAnalyzer(juce::Image* background, PluginEditor* editor);
     ~CPatternAnalyzer() override;
 
-    // Transcribes the audio between the markers into the current pattern.
-    void detect();
+    // Transcribes the audio between the markers into the current pattern. The pattern as it
+    // was goes to the editor's undo slot first, unless the caller has stored it already.
+    void detect(bool storeUndoFirst = true);
+    // The undo name of every rewrite by the analyser.
+    static constexpr const char* kUndoName = "Detect Pattern";
 
     void tick(bool visible) override;
     void controlClicked(int id) override;
@@ -45,9 +48,9 @@ public:
     bool isInterestedInFileDrag(const juce::StringArray& files) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
 
-    // Loads an audio file into the processor and detects; false (and nothing changed) when no
-    // reader of the processor accepts the file or the processor refuses it (the status line
-    // then says why).
+    // Loads an audio file into the processor and detects (undo first); false when the file
+    // cannot be read or the processor refuses it: the pattern and the loaded wave stay as
+    // they were, no undo is stored, and the status line says why.
     bool loadAndDetect(const juce::File& file);
     static constexpr int kLoadMessageTicks = 50;
 

@@ -1,18 +1,23 @@
 // The audio analyser page: markers, the Steps drag, step lines, the play cursor and Play Wave,
 // Detect on square-wave files written here (WAV and AIFF), empty ranges, the help fade, the
-// asynchronous file chooser (through a test double) and dropped files.
+// asynchronous file chooser (through a test double), dropped files, damaged files that change
+// nothing, and the menu's Undo after every rewrite of a pattern by the analyser.
 #include <gtest/gtest.h>
 
+#include "CCustomDisplay.h"
 #include "CPatternAnalyzer.h"
 #include "CPatternDisplay.h"
 #include "CWaveformDisplay.h"
+#include "MenuCommand.h"
 #include "PluginEditor.h"
 #include "Synth303.h"
 #include "TestDataFolder.h"
 #include "ViewMouseEvents.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -461,12 +466,13 @@ TEST(AnalyserView, ShortFileFillsTheWaveArea)
 TEST(AnalyserView, EmptyAndSilentFilesDrawAndDetect)
 {
     AnalyserRig rig(1.5f);
-    // a file with no samples: a reader takes it, but there is nothing to show
-    ASSERT_TRUE(rig.view.loadAndDetect(writeAudio("empty.wav", {})));
+    // a file with no samples is a failed load: nothing to show, and the pattern stays
+    Pattern before;
+    before.copyFrom(rig.pattern());
+    EXPECT_FALSE(rig.view.loadAndDetect(writeAudio("empty.wav", {})));
     EXPECT_FALSE(rig.view.hasWave());
     viewtest::snapshot(rig.view);
-    for (int k = 0; k < 16; ++k)
-        EXPECT_EQ(rig.pattern().steps[k].flags & kStepGate, 0);
+    EXPECT_EQ(std::memcmp(&before, &rig.pattern(), sizeof(Pattern)), 0);
 
     ASSERT_TRUE(rig.view.loadAndDetect(writeAudio("silence-1s.wav", std::vector<float>(44100, 0.0f))));
     rig.view.leftMarker = 0.3f;
@@ -932,4 +938,252 @@ TEST(AnalyserView, InTheWindow)
     EXPECT_TRUE(editor.getPitchRollView()->isVisible());
     EXPECT_TRUE(editor.getScopeView()->isVisible());
     viewtest::keepSnapshot(viewtest::snapshot(editor), "window-pitch-roll");
+}
+
+// ---------------------------------------------------------------- failed loads and undo
+
+namespace
+{
+// A mono 16-bit WAV file written byte by byte: a 44-byte header whose data chunk claims
+// claimedSamples, then the samples the file really holds (fewer when it was cut short).
+juce::File writeWavBytes(const juce::String& name, const std::vector<float>& held, uint32_t claimedSamples)
+{
+    juce::MemoryOutputStream out;
+    const uint32_t dataBytes = claimedSamples * 2;
+    out.write("RIFF", 4);
+    out.writeInt(static_cast<int>(36 + dataBytes));
+    out.write("WAVE", 4);
+    out.write("fmt ", 4);
+    out.writeInt(16);
+    out.writeShort(1);       // PCM
+    out.writeShort(1);       // mono
+    out.writeInt(44100);
+    out.writeInt(88200);     // bytes a second
+    out.writeShort(2);       // bytes a frame
+    out.writeShort(16);
+    out.write("data", 4);
+    out.writeInt(static_cast<int>(dataBytes));
+    for (const float v : held)
+        out.writeShort(static_cast<short>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f)));
+    const auto file = testFolder().getChildFile(name);
+    EXPECT_TRUE(file.replaceWithData(out.getData(), out.getDataSize()));
+    return file;
+}
+
+// One step of 8000 samples at 44.1 kHz per MIDI note: a sine tone of that note, amplitude
+// 0.4, for the first 5000 samples, then silence (so no step slides).
+std::vector<float> sineSteps(std::initializer_list<int> notes)
+{
+    const double pi = 3.14159265358979323846;
+    std::vector<float> samples;
+    for (const int note : notes)
+    {
+        const double hz = 8.175798915636872 * std::pow(2.0, note / 12.0);
+        for (int j = 0; j < 8000; ++j)
+            samples.push_back(j < 5000 ? static_cast<float>(0.4 * std::sin(2.0 * pi * hz * j / 44100.0)) : 0.0f);
+    }
+    return samples;
+}
+
+// A pattern that no detection gives back: every step different (flags the analyser never
+// writes included), length 11, shuffle 37 and triplet on.
+Pattern distinctPattern()
+{
+    Pattern p;
+    p.initEmpty();
+    for (int i = 0; i < Pattern::kMaxSteps; ++i)
+    {
+        p.steps[i].pitch = static_cast<int8_t>((7 * i) % 49 - 12);
+        p.steps[i].flags = static_cast<uint8_t>((11 * i + 5) & 0x3F);
+    }
+    p.setLength(11);
+    p.setShuffle(37);
+    p.setTriplet(true);
+    return p;
+}
+
+bool samePattern(const Pattern& a, const Pattern& b)
+{
+    return std::memcmp(&a, &b, sizeof(Pattern)) == 0;
+}
+
+// The editor with its own views at scale 1.5 (window 1131 x 414), the analyser page shown,
+// pattern 37 current and set to distinctPattern(); choosers answered by the test.
+struct WindowRig
+{
+    WindowRig() : editor(processor)
+    {
+        editor.setFileDialogs(&dialogs);
+        editor.setSize(1131, 414);
+        processor.PatternKnob = 2.0f;
+        editor.timerCallback();
+        synth().currentPattern = 37;
+        synth().patternBank[37] = distinctPattern();
+    }
+    ~WindowRig() { editor.setFileDialogs(nullptr); }
+
+    Synth303& synth() { return *processor.getSynth(); }
+    CPatternAnalyzer& analyser() { return *editor.getAnalyzerView(); }
+    CCustomDisplay& keypad() { return *editor.getClassicView(); }
+
+    // A click on one of the analyser's buttons (layout units, x 49).
+    void clickAnalyserButton(float unitsY)
+    {
+        auto& v = analyser();
+        const int x = static_cast<int>(49 * 1.5f);
+        const int y = static_cast<int>(unitsY * 1.5f);
+        v.mouseMove(mouseAt(v, x, y));
+        v.mouseDown(mouseAt(v, x, y));
+        v.mouseUp(mouseAt(v, x, y));
+    }
+    void clickLoad() { clickAnalyserButton(98.0f); }
+    void clickDetect() { clickAnalyserButton(56.0f); }
+
+    // The Undo item of the option menu: its text and whether it can be chosen.
+    std::pair<juce::String, bool> undoItem()
+    {
+        const auto menu = editor.buildOptionMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+            if (it.getItem().itemID == kMenuUndo && it.getItem().subMenu == nullptr)
+                return { it.getItem().text, it.getItem().isEnabled };
+        return { "(none)", false };
+    }
+
+    PluginProcessor processor;
+    PluginEditor editor;
+    FakeDialogs dialogs;
+};
+}
+
+// A file that cannot be read changes nothing, whichever way it comes in: the pattern and the
+// loaded wave stay, no undo is stored (the menu's Undo stays greyed), and the status line
+// says why for 50 ticks.
+TEST(AnalyserView, DamagedFilesChangeNothingOnEveryPath)
+{
+    enum class Path { chooser, analyserDrop, keypadDrop };
+    const struct { Path path; const char* name; } paths[] = {
+        { Path::chooser, "chooser" }, { Path::analyserDrop, "drop on the analyser" }, { Path::keypadDrop, "drop on the keypad" },
+    };
+    const auto garbage = testFolder().getChildFile("damaged-garbage.wav");
+    garbage.replaceWithText("RIFF but then only some words, no audio at all");
+    const juce::File damaged[] = {
+        garbage,
+        writeWavBytes("damaged-no-samples.wav", {}, 0),          // a header and an empty data chunk
+        writeWavBytes("damaged-cut-off.wav", {}, 44100),         // promises a second, holds nothing
+    };
+    const auto tones = writeAudio("tones-before-damage.wav", sineSteps({ 40, 45, 50, 43 }));
+    for (const auto& path : paths)
+        for (const auto& file : damaged)
+        {
+            SCOPED_TRACE(testing::Message() << path.name << ", " << file.getFileName());
+            WindowRig rig;
+            ASSERT_EQ(rig.processor.loadAnalyserAudioFile(tones.getFullPathName()), PluginProcessor::AnalyserLoad::loaded);
+            ASSERT_EQ(rig.processor.analyserFileLength, 32000);
+            const Pattern before = distinctPattern();
+
+            switch (path.path)
+            {
+                case Path::chooser:
+                    rig.clickLoad();
+                    ASSERT_EQ(rig.dialogs.calls, 1);
+                    rig.dialogs.pending({ file });
+                    break;
+                case Path::analyserDrop: rig.analyser().filesDropped({ file.getFullPathName() }, 300, 60); break;
+                case Path::keypadDrop: rig.keypad().filesDropped({ file.getFullPathName() }, 10, 10); break;
+            }
+
+            EXPECT_TRUE(samePattern(rig.synth().patternBank[37], before));
+            EXPECT_EQ(rig.processor.analyserFileLength, 32000);
+            EXPECT_TRUE(rig.analyser().hasWave());
+            EXPECT_EQ(rig.editor.getInfoText(), "Cannot read " + file.getFileName());
+            EXPECT_EQ(rig.editor.infoTicks, 50);
+            EXPECT_TRUE(rig.editor.getUndoActionName().isEmpty());
+            EXPECT_EQ(rig.undoItem(), std::make_pair(juce::String("Undo"), false));
+        }
+}
+
+// A file cut short (its header promises eight steps of tones, it holds four) is transcribed
+// from the samples it holds: four steps at length 4, not rests. Notes 40, 45, 50, 43:
+// 40 and 43 are octave 3 (pitch 4 and 7), 45 pitch 9, 50 octave 4 (pitch 2, up); the equally
+// loud tones are all accented after Detect scales the loudest sample to 1.
+TEST(AnalyserView, FileCutShortIsTranscribedFromTheSamplesItHolds)
+{
+    AnalyserRig rig(1.0f);
+    rig.pattern().setLength(4);
+    const auto file = writeWavBytes("tones-cut-short.wav", sineSteps({ 40, 45, 50, 43 }), 64000);
+    rig.click(49, 98);   // "Load"
+    ASSERT_EQ(rig.dialogs.calls, 1);
+    rig.dialogs.pending({ file });
+    EXPECT_EQ(rig.processor.analyserFileLength, 32000);
+    EXPECT_TRUE(rig.view.hasWave());
+    const uint8_t lit = kStepGate | kStepAccent;
+    expectSteps(rig.pattern(), { { 4, lit }, { 9, lit }, { 2, static_cast<uint8_t>(lit | kStepUp) }, { 7, lit } }, "cut short");
+    EXPECT_EQ(rig.editor.getUndoActionName(), "Detect Pattern");
+}
+
+// Every rewrite by the analyser stores undo first, and the menu's Undo gives back the pattern
+// exactly: all 64 steps, length 11, shuffle 37 and triplet, in the slot it came from.
+TEST(AnalyserView, UndoAfterEveryAnalyserRewriteBringsThePatternBack)
+{
+    enum class Rewrite { load, detect, analyserDrop, keypadDrop, keypadDropOfTwo, keypadDropAfterAPattern };
+    const struct { Rewrite rewrite; const char* name; } cases[] = {
+        { Rewrite::load, "Load" },
+        { Rewrite::detect, "Detect" },
+        { Rewrite::analyserDrop, "drop on the analyser" },
+        { Rewrite::keypadDrop, "drop on the keypad" },
+        { Rewrite::keypadDropOfTwo, "two audio files dropped on the keypad" },
+        { Rewrite::keypadDropAfterAPattern, "a pattern file and then audio dropped on the keypad" },
+    };
+    const auto tones = writeAudio("tones-undo.wav", sineSteps({ 40, 45, 50, 43 }));
+    const auto otherTones = writeAudio("tones-undo-other.wav", sineSteps({ 36, 48, 38, 41, 47 }));
+    Pattern filePattern;
+    filePattern.initEmpty();
+    filePattern.setLength(3);
+    const auto patternFile = testFolder().getChildFile("undo-first.pat");
+    ASSERT_TRUE(filePattern.writeTextFile(patternFile.getFullPathName().toRawUTF8()));
+
+    // the pattern set up: length 11 (bits 0..6), shuffle 37 (bits 8..15), triplet (bit 31)
+    ASSERT_EQ(distinctPattern().header, 0x8000250Bu);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WindowRig rig;
+        const Pattern original = distinctPattern();
+        const Pattern neighbour = rig.synth().patternBank[38];
+        ASSERT_EQ(rig.undoItem(), std::make_pair(juce::String("Undo"), false));
+
+        switch (c.rewrite)
+        {
+            case Rewrite::load:
+                rig.clickLoad();
+                ASSERT_EQ(rig.dialogs.calls, 1);
+                rig.dialogs.pending({ tones });
+                break;
+            case Rewrite::detect:
+                ASSERT_EQ(rig.processor.loadAnalyserAudioFile(tones.getFullPathName()), PluginProcessor::AnalyserLoad::loaded);
+                ASSERT_TRUE(samePattern(rig.synth().patternBank[37], original));
+                rig.clickDetect();
+                break;
+            case Rewrite::analyserDrop: rig.analyser().filesDropped({ tones.getFullPathName() }, 300, 60); break;
+            case Rewrite::keypadDrop: rig.keypad().filesDropped({ tones.getFullPathName() }, 10, 10); break;
+            case Rewrite::keypadDropOfTwo:
+                rig.keypad().filesDropped({ tones.getFullPathName(), otherTones.getFullPathName() }, 10, 10);
+                break;
+            case Rewrite::keypadDropAfterAPattern:
+                rig.keypad().filesDropped({ patternFile.getFullPathName(), tones.getFullPathName() }, 10, 10);
+                break;
+        }
+
+        ASSERT_FALSE(samePattern(rig.synth().patternBank[37], original)) << "the analyser rewrote the pattern";
+        EXPECT_EQ(rig.processor.analyserFileLength, c.rewrite == Rewrite::keypadDropOfTwo ? 40000 : 32000);
+        EXPECT_EQ(rig.undoItem(), std::make_pair(juce::String("Undo Detect Pattern"), true));
+
+        // another pattern is current when the user picks Undo: it goes back to slot 37
+        rig.synth().currentPattern = 5;
+        rig.editor.optionMenuClosed(kMenuUndo);
+        EXPECT_TRUE(samePattern(rig.synth().patternBank[37], original));
+        EXPECT_EQ(rig.synth().patternBank[37].header, 0x8000250Bu);
+        EXPECT_TRUE(samePattern(rig.synth().patternBank[38], neighbour));
+        EXPECT_EQ(rig.undoItem(), std::make_pair(juce::String("Undo"), false));
+    }
 }
