@@ -237,13 +237,10 @@ PluginProcessor::PluginProcessor()
     // 11. randomiser settings
     AdvancedRandom = ::AdvancedRandom {};
 
-    // 12. analyser audio objects (the cache starts its "thumb cache" thread)
-    formatManager.registerBasicFormats();
-    thumbnailCache = std::make_unique<juce::AudioThumbnailCache>(8);
+    // 12. analyser audio (no file yet)
     captureIndex = 0;
     analyserPlayback = 0;
     analyserPlayPosition = 0.0;
-    analyserThumbnail.reset();
     analyserFileLength = 0;
 
     // 13. buffers (the analyser's file buffer is built when a file is loaded)
@@ -283,8 +280,6 @@ PluginProcessor::~PluginProcessor()
 {
     synth.reset();
     driveStage.reset();
-    analyserThumbnail.reset();
-    thumbnailCache.reset();
     workBuffer.reset();
     mtsClient.reset();
 }

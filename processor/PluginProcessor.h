@@ -6,6 +6,7 @@
 
 #include "AdvancedRandom.h"
 #include "AnalyserAudioExchange.h"
+#include "AnalyserFileDecoder.h"
 #include "MtsClient.h"
 #include "ParameterIds.h"
 #include "SharedSkinImages.h"
@@ -196,9 +197,7 @@ public:
     // thread and taken over by the audio thread at a block start. analyserFileLength and
     // analyserFileRate describe the newest file for the message thread (the views); the audio
     // thread plays the file it took over, with that file's own length and rate.
-    juce::AudioFormatManager formatManager;
-    std::unique_ptr<juce::AudioThumbnailCache> thumbnailCache;
-    std::unique_ptr<juce::AudioThumbnail> analyserThumbnail;
+    // The file is decoded by AnalyserFileDecoder; no reader of the framework ever sees it.
     AnalyserAudioExchange analyserFiles;
     int analyserFileLength = 0;
     double analyserPlayPosition = 0.0;
@@ -266,15 +265,18 @@ public:
     bool readMidiMapFile(const juce::String& path);
     bool writeMidiMapFile(const juce::String& path);
     // The analyser's audio file (PluginProcessorAnalyser.cpp). Loading reads the whole file
-    // with all its channels. A file that no reader takes empties the analyser (length 0); a
-    // file longer than kMaxAnalyserSeconds at its own rate, or one too large for memory, is
-    // refused and changes nothing.
+    // with all its channels (a file cut short: the samples it holds). A load that fails or is
+    // refused changes nothing at all: the file loaded before, its length, rate and playback
+    // position stay. Refused: anything but a regular file, a file no decoder takes or that
+    // yields no samples (unreadable), more than AnalyserFileDecoder::kMaxChannels channels,
+    // more than kMaxAnalyserSeconds at its own rate, or more samples than memory is given for.
     enum class AnalyserLoad
     {
         loaded,
         unreadable,
         tooLong,
-        tooLarge
+        tooLarge,
+        tooManyChannels
     };
     AnalyserLoad loadAnalyserAudioFile(const juce::String& path);
     // Publishes samples as the analyser's file, as a load does (message thread).
@@ -284,10 +286,10 @@ public:
     void releaseUnusedAnalyserAudio() { analyserFiles.releaseUnused(); }
     // The status-line text of a load that did not succeed; empty for a loaded file.
     static juce::String describeAnalyserLoad(AnalyserLoad result, const juce::String& fileName);
-    static constexpr double kMaxAnalyserSeconds = 600.0;
+    static constexpr double kMaxAnalyserSeconds = AnalyserFileDecoder::kMaxSeconds;
     // Samples of all channels together (10 minutes of 192 kHz stereo): a header that claims
     // more is refused before anything is allocated.
-    static constexpr int64_t kMaxAnalyserSamples = 230400000;
+    static constexpr int64_t kMaxAnalyserSamples = AnalyserFileDecoder::kMaxSamples;
 
 private:
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -747,12 +747,7 @@ CCustomDisplay::DropResult CCustomDisplay::dropAudioFile(const juce::File& file,
     if (editor == nullptr || ! file.existsAsFile())
         return DropResult::unreadable;
     auto& processor = editor->getProcessor();
-    {
-        // a file without a reader would only empty the analyser
-        std::unique_ptr<juce::AudioFormatReader> reader(processor.formatManager.createReaderFor(file));
-        if (reader == nullptr)
-            return DropResult::unreadable;
-    }
+    // a file that cannot be read or is refused changes nothing in the analyser
     const auto result = processor.loadAnalyserAudioFile(file.getFullPathName());
     if (result != PluginProcessor::AnalyserLoad::loaded)
     {

@@ -71,7 +71,8 @@ int CPatternAnalyzer::patternLength() const
 bool CPatternAnalyzer::hasWave() const
 {
     const auto* p = processor();
-    return p != nullptr && p->analyserThumbnail != nullptr && fileSampleCount() > 0;
+    // the samples already loaded are the sign: the file is never read again
+    return p != nullptr && fileSampleCount() > 0;
 }
 
 int CPatternAnalyzer::fileSampleCount() const
@@ -199,13 +200,8 @@ bool CPatternAnalyzer::loadAndDetect(const juce::File& file)
     auto* p = processor();
     if (p == nullptr)
         return false;
-    {
-        // a file no reader takes leaves the loaded wave (and the pattern) as they were
-        std::unique_ptr<juce::AudioFormatReader> reader(p->formatManager.createReaderFor(file));
-        if (reader == nullptr)
-            return false;
-    }
-    // a file that is refused (too long, too large) leaves everything as it was too
+    // a file that cannot be read or is refused leaves the loaded wave (and the pattern) as
+    // they were
     const auto result = p->loadAnalyserAudioFile(file.getFullPathName());
     if (result != PluginProcessor::AnalyserLoad::loaded)
     {

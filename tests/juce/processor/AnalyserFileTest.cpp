@@ -1,5 +1,6 @@
 // Loading an audio file for the analyser: the whole file with all its channels, up to ten
-// minutes at its own rate; longer files are refused and change nothing.
+// minutes at its own rate; longer files are refused and change nothing. Files from anywhere,
+// one class of input each: AnalyserFileInputTest.cpp.
 #include "AnalysisBuffer.h"
 #include "PluginProcessor.h"
 
@@ -63,7 +64,6 @@ TEST(AnalyserFile, LoadsAndTranscribes)
     EXPECT_EQ(p->analyserFileLength, 16000);
     EXPECT_DOUBLE_EQ(p->analyserFileRate, 48000.0);
     EXPECT_EQ(p->analyserPlayPosition, 0.0);
-    EXPECT_NE(p->analyserThumbnail, nullptr);
     ASSERT_EQ(p->analyserFileBuffer().getNumChannels(), 1);
     ASSERT_EQ(p->analyserFileBuffer().getNumSamples(), 16000);
     EXPECT_NEAR(p->analyserFileBuffer().getSample(0, 0), -0.75f, 1e-3f);
@@ -91,11 +91,14 @@ TEST(AnalyserFile, LoadsAndTranscribes)
     EXPECT_DOUBLE_EQ(p->analyserFileRate, 22050.0);
     EXPECT_NEAR(p->analyserFileBuffer().getSample(0, 150), 0.5f, 1e-3f);
 
-    // A file no reader accepts: length 0, nothing else.
+    // A file no decoder accepts changes nothing: the AIFF file stays loaded.
     temp["noise.wav"].replaceWithText("not audio");
+    const float* samplesBefore = p->analyserFileBuffer().getReadPointer(0);
     EXPECT_EQ(p->loadAnalyserAudioFile(temp["noise.wav"].getFullPathName()), PluginProcessor::AnalyserLoad::unreadable);
-    EXPECT_EQ(p->analyserFileLength, 0);
+    EXPECT_EQ(p->analyserFileLength, 3000);
     EXPECT_DOUBLE_EQ(p->analyserFileRate, 22050.0);
+    EXPECT_EQ(p->analyserFileBuffer().getReadPointer(0), samplesBefore);
+    EXPECT_NEAR(p->analyserFileBuffer().getSample(0, 150), 0.5f, 1e-3f);
 }
 
 // Files longer than the 441,000 samples a fixed buffer once held (10 s at 44.1 kHz, 4.6 s at
@@ -161,14 +164,12 @@ TEST(AnalyserFile, TenMinutesLoadLongerFilesAreRefused)
 
     ASSERT_EQ(p.loadAnalyserAudioFile(kept.getFullPathName()), PluginProcessor::AnalyserLoad::loaded);
     const float* samplesBefore = p.analyserFileBuffer().getReadPointer(0);
-    const juce::AudioThumbnail* thumbnailBefore = p.analyserThumbnail.get();
     p.analyserPlayPosition = 1234.0;
 
     EXPECT_EQ(p.loadAnalyserAudioFile(longer.getFullPathName()), PluginProcessor::AnalyserLoad::tooLong);
     EXPECT_EQ(p.analyserFileLength, 5000);
     EXPECT_DOUBLE_EQ(p.analyserFileRate, 44100.0);
     EXPECT_EQ(p.analyserPlayPosition, 1234.0);
-    EXPECT_EQ(p.analyserThumbnail.get(), thumbnailBefore);
     ASSERT_EQ(p.analyserFileBuffer().getNumChannels(), 1);
     EXPECT_EQ(p.analyserFileBuffer().getNumSamples(), 5000);
     EXPECT_EQ(p.analyserFileBuffer().getReadPointer(0), samplesBefore);
@@ -183,6 +184,7 @@ TEST(AnalyserFile, RefusalsSayWhy)
     EXPECT_EQ(PluginProcessor::describeAnalyserLoad(L::unreadable, "a.wav"), "Cannot read a.wav");
     EXPECT_EQ(PluginProcessor::describeAnalyserLoad(L::tooLong, "a.wav"), "Over 10 minutes: a.wav");
     EXPECT_EQ(PluginProcessor::describeAnalyserLoad(L::tooLarge, "a.wav"), "Too large: a.wav");
+    EXPECT_EQ(PluginProcessor::describeAnalyserLoad(L::tooManyChannels, "a.wav"), "Too many channels: a.wav");
 }
 
 // A fresh processor holds no analyser file and allocates none.

@@ -146,9 +146,6 @@ TEST_F(ProcessorTest, MembersAfterConstruction)
     EXPECT_EQ(processor.captureIndex, 0);
     EXPECT_EQ(processor.probeChannel, 0);
     ASSERT_NE(processor.workBuffer, nullptr);
-    EXPECT_EQ(processor.analyserThumbnail, nullptr);
-    EXPECT_NE(processor.thumbnailCache, nullptr);
-    EXPECT_GT(processor.formatManager.getNumKnownFormats(), 0);
 
     // The voice: play position cleared, sequencer stopped, the tuning client handed over.
     EXPECT_EQ(synth().stepIndex, 0);
