@@ -3,6 +3,7 @@
 // the file loaded before exactly as it was. Loaded samples are finite and within full scale,
 // so Play Wave never sends more than that.
 #include "AnalyserFileDecoder.h"
+#include "AnalyserLoadCheck.h"
 #include "ProcessorRig.h"
 
 #include <gtest/gtest.h>
@@ -560,4 +561,65 @@ TEST(AnalyserFileInput, ReadingAlwaysMovesOn)
         EXPECT_EQ(s.reads, 0);
         EXPECT_EQ(audio, nullptr);
     }
+}
+
+// The fuzz target's seeds (tests/tools/make_analyser_seeds.py: 300 frames at 44100 Hz of a
+// square wave of period 60, -0.5 on the low half and 0.5 on the high one, the second channel of
+// the stereo files at half that) load through the fuzz target's own path, and every input it
+// kept under tests/fixtures/regressions/ gives a clear outcome there.
+TEST(AnalyserFileInput, FuzzSeedsLoadAndKeptInputsGiveAClearOutcome)
+{
+    const juce::File fixtures(ZEL3X_TEST_FIXTURES);
+    struct Seed
+    {
+        const char* name;
+        int channels;
+        bool exact;
+    };
+    const Seed seeds[] = {
+        { "mono-16bit.wav", 1, true }, { "stereo-24bit.wav", 2, true }, { "mono-32bit.wav", 1, true },
+        { "mono-float.wav", 1, true }, { "stereo-16bit.aif", 2, true }, { "mono-16bit.flac", 1, true },
+        { "mono.ogg", 1, false },      { "mono.mp3", 1, false },
+    };
+    TempFolder temp;
+    PluginProcessor p;
+    analyserload::prepare(p);
+    for (const Seed& seed : seeds)
+    {
+        SCOPED_TRACE(seed.name);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(fixtures.getChildFile("analyser").getChildFile(seed.name).loadFileAsData(bytes));
+        juce::String problem;
+        const auto outcome = analyserload::loadAndCheck(p, temp["input"], bytes.getData(), bytes.getSize(), problem);
+        EXPECT_EQ(problem, juce::String());
+        ASSERT_EQ(outcome.result, L::loaded);
+        EXPECT_EQ(outcome.channels, seed.channels);
+        EXPECT_EQ(outcome.length, 300);
+        EXPECT_EQ(outcome.rate, 44100.0);
+        if (seed.exact)
+        {
+            const auto& buffer = p.analyserFileBuffer();
+            EXPECT_EQ(buffer.getSample(0, 0), -0.5f);
+            EXPECT_EQ(buffer.getSample(0, 30), 0.5f);
+            EXPECT_EQ(buffer.getSample(0, 299), 0.5f);
+            if (seed.channels == 2)
+            {
+                EXPECT_EQ(buffer.getSample(1, 0), -0.25f);
+                EXPECT_EQ(buffer.getSample(1, 59), 0.25f);
+            }
+        }
+    }
+
+    auto kept = fixtures.getChildFile("regressions").findChildFiles(juce::File::findFiles, false, "analyser_load-*");
+    kept.sort();
+    for (const auto& input : kept)
+    {
+        SCOPED_TRACE(input.getFileName().toStdString());
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE(input.loadFileAsData(bytes));
+        juce::String problem;
+        analyserload::loadAndCheck(p, temp["input"], bytes.getData(), bytes.getSize(), problem);
+        EXPECT_EQ(problem, juce::String());
+    }
+    RecordProperty("kept", kept.size());
 }
