@@ -81,6 +81,31 @@ public:
         return true;
     }
 
+    // The bytes the plug-in's component gave the host for its state (the host keeps them
+    // base64-encoded in its "IComponent" element); empty when the host's state holds none.
+    static juce::MemoryBlock componentState(juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock hostState;
+        instance.getStateInformation(hostState);
+        auto outer = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), static_cast<int>(hostState.getSize()));
+        auto* component = outer != nullptr ? outer->getChildByName("IComponent") : nullptr;
+        juce::MemoryBlock block;
+        if (component == nullptr || ! block.fromBase64Encoding(component->getAllSubText()))
+            return {};
+        return block;
+    }
+
+    // Hands exactly these bytes to the plug-in's component as its state, the way the host
+    // restores a project: its state element with the bytes in its "IComponent" element.
+    static void restoreComponentState(juce::AudioPluginInstance& instance, const juce::MemoryBlock& bytes)
+    {
+        juce::XmlElement outer("VST3PluginState");
+        outer.createNewChildElement("IComponent")->addTextElement(bytes.toBase64Encoding());
+        juce::MemoryBlock hostState;
+        juce::AudioProcessor::copyXmlToBinary(outer, hostState);
+        instance.setStateInformation(hostState.getData(), static_cast<int>(hostState.getSize()));
+    }
+
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> descriptions;
 };
