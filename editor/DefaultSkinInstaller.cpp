@@ -1,42 +1,135 @@
 #include "DefaultSkinInstaller.h"
 
 #include "DefaultSkinData.h"
+#include "RegularFile.h"
 #include "SkinImageReader.h"
 #include "defaultskin/DefaultSkinLayout.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
-// Writes the bytes to a temporary file beside the target and renames it, so the target
-// either appears whole or not at all. An existing target (file or folder) is left alone.
-bool writeIfMissing (const juce::File& target, const void* data, size_t size)
+// The first thing that went wrong, and how many things did.
+struct Problems
 {
-    if (target.exists())
-        return true;
+    juce::String first;
+    int count = 0;
 
-    juce::TemporaryFile temp (target);
-
+    void add (const juce::String& what)
     {
-        juce::FileOutputStream out (temp.getFile());
-
-        if (! out.openedOk() || ! out.write (data, size))
-            return false;
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return false;
+        if (count++ == 0)
+            first = what;
     }
+};
 
-    // another start may have written it meanwhile: keep that one
-    if (target.exists())
-        return true;
-
-    return temp.overwriteTargetFileWithTemporary();
+juce::String systemError (int error)
+{
+    return juce::String (std::strerror (error));
 }
 
-bool folderReady (const juce::File& folder)
+// Writes every byte to fd, going on after partial writes; false with errno set when the
+// system refuses one (a full disk gives ENOSPC here or when the file is synced).
+bool writeAll (int fd, const void* data, size_t size)
 {
-    return folder.isDirectory() || folder.createDirectory().wasOk();
+    const auto* bytes = static_cast<const char*> (data);
+
+    while (size > 0)
+    {
+        const ssize_t written = ::write (fd, bytes, size);
+
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            return false;
+        }
+
+        if (written == 0)
+        {
+            errno = ENOSPC;
+            return false;
+        }
+
+        bytes += written;
+        size -= (size_t) written;
+    }
+
+    return true;
+}
+
+// Writes the bytes to "<name>.part~" beside the target and moves that into place only once
+// every byte is on the disk, so the target either appears whole or not at all. An existing
+// target (file or folder) is left alone, also one that appears while we write.
+bool writeIfMissing (const juce::File& target, const void* data, size_t size, Problems& problems)
+{
+    if (target.exists())
+        return true;
+
+    const juce::String name = target.getFileName();
+    const std::string path = target.getFullPathName().toStdString();
+    const std::string temporary = path + ".part~";
+
+    auto fail = [&] (const char* what, int error)
+    {
+        ::unlink (temporary.c_str());
+        problems.add (juce::String (what) + " " + name + " (" + systemError (error) + ")");
+        return false;
+    };
+
+    const int fd = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+
+    if (fd < 0)
+        return fail ("could not write", errno);
+
+    if (! writeAll (fd, data, size) || ::fsync (fd) != 0)
+    {
+        const int error = errno;
+        ::close (fd);
+        return fail ("could not write", error);
+    }
+
+    if (::close (fd) != 0)
+        return fail ("could not write", errno);
+
+    if (::renameat2 (AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+
+    const int error = errno;
+
+    // another start wrote it meanwhile: keep that one
+    if (error == EEXIST || target.exists())
+    {
+        ::unlink (temporary.c_str());
+        return true;
+    }
+
+    // a file system that cannot refuse to replace: the check just above has to do
+    if ((error == EINVAL || error == ENOSYS) && ::rename (temporary.c_str(), path.c_str()) == 0)
+        return true;
+
+    return fail ("could not write", error == EINVAL || error == ENOSYS ? errno : error);
+}
+
+bool folderReady (const juce::File& folder, Problems& problems)
+{
+    if (folder.isDirectory())
+        return true;
+
+    const juce::Result made = folder.createDirectory();
+
+    if (made.wasOk() && folder.isDirectory())
+        return true;
+
+    problems.add ("could not make the folder " + folder.getFileName() + " ("
+                  + (made.failed() ? made.getErrorMessage() : juce::String ("not a folder")) + ")");
+    return false;
 }
 } // namespace
 
@@ -91,33 +184,51 @@ juce::Image DefaultSkinInstaller::loadDefaultImage (const juce::String& fileName
     return SkinImageReader::read (data, (size_t) size);
 }
 
-bool DefaultSkinInstaller::install (const juce::File& dataFolder)
+bool DefaultSkinInstaller::install (const juce::File& dataFolder, juce::String* problem)
 {
-    if (dataFolder == juce::File() || ! folderReady (dataFolder))
+    Problems problems;
+
+    auto finish = [&problems, problem] (bool ok)
+    {
+        if (problem != nullptr)
+            *problem = ok ? juce::String()
+                          : problems.first + (problems.count > 1 ? " (+" + juce::String (problems.count - 1) + " more)"
+                                                                 : juce::String());
+        return ok;
+    };
+
+    if (dataFolder == juce::File())
+    {
+        problems.add ("there is no data folder");
+        return finish (false);
+    }
+
+    if (! folderReady (dataFolder, problems))
+        return finish (false);
+
+    bool ok = folderReady (dataFolder.getChildFile ("Patterns"), problems);
+    ok = folderReady (dataFolder.getChildFile ("Audio Patterns"), problems) && ok;
+
+    auto carried = [&problems] (const juce::String& name, const juce::File& target)
+    {
+        const void* data = nullptr;
+        int size = 0;
+
+        if (getCarriedFile (name, data, size))
+            return writeIfMissing (target, data, (size_t) size, problems);
+
+        problems.add ("the program carries no " + name);
         return false;
+    };
 
-    bool ok = folderReady (dataFolder.getChildFile ("Patterns"));
-    ok = folderReady (dataFolder.getChildFile ("Audio Patterns")) && ok;
-
-    const void* data = nullptr;
-    int size = 0;
-
-    if (getCarriedFile (kSkinFileName, data, size))
-        ok = writeIfMissing (dataFolder.getChildFile (kSkinFileName), data, (size_t) size) && ok;
-    else
-        ok = false;
+    ok = carried (kSkinFileName, dataFolder.getChildFile (kSkinFileName)) && ok;
 
     const juce::File imageFolder = dataFolder.getChildFile (kSkinName);
 
-    if (folderReady (imageFolder))
+    if (folderReady (imageFolder, problems))
     {
         for (const auto& name : imageFileNames())
-        {
-            if (getCarriedFile (name, data, size))
-                ok = writeIfMissing (imageFolder.getChildFile (name), data, (size_t) size) && ok;
-            else
-                ok = false;
-        }
+            ok = carried (name, imageFolder.getChildFile (name)) && ok;
     }
     else
     {
@@ -125,6 +236,20 @@ bool DefaultSkinInstaller::install (const juce::File& dataFolder)
     }
 
     const juce::String guiIni = defaultGuiIniText();
-    ok = writeIfMissing (dataFolder.getChildFile ("Gui.ini"), guiIni.toRawUTF8(), guiIni.getNumBytesAsUTF8()) && ok;
-    return ok;
+    ok = writeIfMissing (dataFolder.getChildFile ("Gui.ini"), guiIni.toRawUTF8(), guiIni.getNumBytesAsUTF8(), problems) && ok;
+    return finish (ok);
+}
+
+bool DefaultSkinInstaller::hasWholeImageFolder (const juce::File& dataFolder)
+{
+    if (dataFolder == juce::File())
+        return false;
+
+    const juce::File imageFolder = dataFolder.getChildFile (kSkinName);
+
+    for (const auto& name : imageFileNames())
+        if (! regularfile::isRegular (imageFolder.getChildFile (name)))
+            return false;
+
+    return true;
 }

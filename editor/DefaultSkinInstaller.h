@@ -9,17 +9,25 @@
 // "Audio Patterns" folders, and writes whatever of the following is missing there:
 // the key file "ZEL3-DevuvaZad-2.zel3skin", the image folder "ZEL3-DevuvaZad-2/" with every
 // picture of the skin, and a "Gui.ini" that names the skin. A file that exists is never
-// touched, whatever it holds. Each file is written whole or not at all (a temporary file
-// that is renamed), so an interrupted start leaves no half-written picture behind.
+// touched, whatever it holds. Each file is written whole or not at all (a temporary file,
+// synced, then moved into place), so a full disk or an interrupted start leaves no
+// half-written picture behind. Every start writes what an earlier one could not.
 class DefaultSkinInstaller
 {
 public:
     static constexpr const char* kSkinName = "ZEL3-DevuvaZad-2";
     static constexpr const char* kSkinFileName = "ZEL3-DevuvaZad-2.zel3skin";
 
-    // False when a folder cannot be created or a missing file cannot be written; whatever
-    // was already there stays as it was, and the caller goes on without the default skin.
-    static bool install (const juce::File& dataFolder);
+    // False when a folder cannot be created or a missing file cannot be written in full;
+    // whatever was already there stays as it was. problem (when given) then tells why in a few
+    // words: the first thing that failed and how many more did, e.g. "could not write kb03d.png
+    // (No space left on device) (+7 more)"; empty after a whole install.
+    static bool install (const juce::File& dataFolder, juce::String* problem = nullptr);
+
+    // True when the skin's image folder in dataFolder holds every picture of the skin as a
+    // regular file. A window never draws the default skin from a folder that lacks some: it
+    // takes the carried pictures instead.
+    static bool hasWholeImageFolder (const juce::File& dataFolder);
 
     // The "Gui.ini" written into a data folder that has none.
     static juce::String defaultGuiIniText();

@@ -1,6 +1,7 @@
 #include "PatchPreviewComponent.h"
 
 #include "PluginEditor.h"
+#include "RegularFile.h"
 #include "Synth303.h"
 
 PatchPreviewComponent::PatchPreviewComponent()
@@ -12,8 +13,8 @@ PatchPreviewComponent::~PatchPreviewComponent() = default;
 
 void PatchPreviewComponent::selectedFileChanged(const juce::File& file)
 {
-    // only a readable regular file is previewed; a highlighted folder changes nothing
-    if (editor == nullptr || !file.existsAsFile() || !file.hasReadAccess())
+    // only a readable regular file is previewed; a highlighted folder, FIFO or device changes nothing
+    if (editor == nullptr || !regularfile::isRegular(file) || !file.hasReadAccess())
         return;
     auto& processor = editor->getProcessor();
     auto& synth = editor->getSynth();

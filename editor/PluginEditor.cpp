@@ -31,6 +31,9 @@ namespace
 {
 constexpr float kReferenceWidth = 754.0f;
 constexpr double kAspectRatio = 754.0 / 276.0;
+// A default skin that could not be installed is reported for ten seconds of the 20 Hz timer.
+constexpr int kSkinProblemTicks = 200;
+constexpr const char* kProductName = "Quarnix Morvane 3";
 
 // The setup view's parameter controls, by component ID, in the order the editor keeps them.
 const char* const kSetupSliderIds[12] = { "Reso Trim", "Gate Trim", "Detune",     "Bass Boost",
@@ -79,11 +82,16 @@ PluginEditor::PluginEditor(PluginProcessor& p)
     setOpaque(true);
 
     // First start: the data folder with its folders and the default skin, where missing.
-    if (juce::File::isAbsolutePath(dataFolderPath()))
-        DefaultSkinInstaller::install(juce::File(dataFolderPath()));
+    const bool dataFolderKnown = juce::File::isAbsolutePath(dataFolderPath());
+    juce::String skinInstallProblem;
+    const bool skinInstalled = !dataFolderKnown
+                               || DefaultSkinInstaller::install(juce::File(dataFolderPath()), &skinInstallProblem);
 
     // 3. the skin
     resolveSkin();
+    // a default skin whose folder lacks pictures is never drawn half: the carried ones stand in
+    drawCarriedSkin = kSkinZel3 && gSkinName == DefaultSkinInstaller::kSkinName
+                      && !(dataFolderKnown && DefaultSkinInstaller::hasWholeImageFolder(juce::File(dataFolderPath())));
 
     // 4.
     synth = processor.getSynth();
@@ -241,6 +249,16 @@ PluginEditor::PluginEditor(PluginProcessor& p)
     // pictures of an earlier skin that no window shows any more go
     sharedImages->releaseUnused();
 
+    // a first start that could not install the default skin says why, in place of the version
+    if (!skinInstalled)
+    {
+        const juce::String text = "Could not install the default skin: " + skinInstallProblem;
+        if (kSkinZel3)
+            setInfoText(text, kSkinProblemTicks);
+        else
+            fileDialogs->showMessageBox(kProductName, text);   // a ZEL2 panel has no status line
+    }
+
     // 23.
     timerCallback();
     startTimer(50);
@@ -302,13 +320,22 @@ void PluginEditor::prefetchSkinPictures()
         files.add(juce::File(gSkinFolder + row.image));
     files.add(juce::File(gSkinFolder + "Switchboard_Back_x4.png"));
     files.add(juce::File(gSkinFolder + "ZEL3-Logo-White.png"));
-    if (juce::File::isAbsolutePath(gSkinFolder))
+    if (juce::File::isAbsolutePath(gSkinFolder) && !drawCarriedSkin)
         sharedImages->prefetch(files);
 }
 
 juce::Image* PluginEditor::loadImage(const juce::File& file)
 {
     auto* image = images.add(new juce::Image());
+    if (drawCarriedSkin && file != juce::File() && file.getParentDirectory().getFileName() == gSkinName)
+    {
+        const juce::String name = file.getFileName();
+        auto known = carriedPictures.find(name);
+        if (known == carriedPictures.end())
+            known = carriedPictures.emplace(name, DefaultSkinInstaller::loadDefaultImage(name)).first;
+        *image = known->second;
+        return image;
+    }
     if (file != juce::File() && file.existsAsFile())
         *image = sharedImages->get(file);
     return image;

@@ -17,6 +17,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 class Synth303;
@@ -142,6 +143,8 @@ public:
     // ---- state read by the views and the tests
     bool isZel2Skin() const { return kSkinZel2; }
     bool isZel3Skin() const { return kSkinZel3; }
+    // True when the default skin is drawn from the pictures the program carries.
+    bool isDrawingCarriedSkin() const { return drawCarriedSkin; }
     juce::Colour getTextColour() const;
     juce::Colour getLitColour() const;
     juce::Colour getUnlitColour() const;
@@ -234,6 +237,10 @@ private:
     juce::Image denseComposite;    // both layers at twice the window's size, for denser ones
     bool denseDisplay = false;     // the last paint went to a display of higher density
     juce::OwnedArray<juce::Image> images;
+    // The default skin's folder lacks pictures (a first start that could not write them all):
+    // every picture of that folder comes from the copy the program carries, decoded once here.
+    bool drawCarriedSkin = false;
+    std::map<juce::String, juce::Image> carriedPictures;
 
     // controls
     CBitmapSlider* panelControls[kPanelControlCount] = {};

@@ -13,6 +13,7 @@
 #include "ParameterIds.h"
 #include "PatternHeaderValues.h"
 #include "PatternImports.h"
+#include "RegularFile.h"
 #include "SafeText.h"
 #include "Synth303.h"
 
@@ -569,7 +570,7 @@ void PluginEditor::runFileCommand(int id)
             {
                 // the reader is chosen by the file's extension, never by a folder's name
                 const auto kind = patternimports::importKindForPath(file.getFullPathName().toStdString());
-                if (kind == patternimports::ImportKind::None || !pathFits(file) || !file.existsAsFile()
+                if (kind == patternimports::ImportKind::None || !pathFits(file) || !regularfile::isRegular(file)
                     || !file.hasReadAccess())
                 {
                     failed("Could not import", file);

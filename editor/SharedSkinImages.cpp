@@ -1,5 +1,6 @@
 #include "SharedSkinImages.h"
 
+#include "RegularFile.h"
 #include "SkinImageReader.h"
 
 #include <algorithm>
@@ -122,15 +123,10 @@ std::shared_ptr<SharedSkinImages::Picture> SharedSkinImages::known(const Stamp& 
 bool SharedSkinImages::readBytes(const juce::File& file, Read& read)
 {
     read.readAt = nanosecondsOf(fs::file_time_type::clock::now());
-    // one block of the file's size, read at once: no growing buffer left behind in the heap
-    juce::FileInputStream in(file);
-    if (!in.openedOk())
-        return false;
-    const juce::int64 length = in.getTotalLength();
-    if (length < 0 || length > SkinImageReader::kMaxFileBytes)
-        return false;
-    read.bytes.setSize(static_cast<size_t>(length));
-    if (length > 0 && in.read(read.bytes.getData(), static_cast<int>(length)) != static_cast<int>(length))
+    // one block of the file's size, read at once: no growing buffer left behind in the heap;
+    // only a regular file is opened (a FIFO put in a picture's place since it was looked at
+    // would block)
+    if (!regularfile::read(file, read.bytes, static_cast<size_t>(SkinImageReader::kMaxFileBytes)))
         return false;
     ++fileReads;
     read.size = read.bytes.getSize();

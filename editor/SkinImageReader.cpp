@@ -1,5 +1,7 @@
 #include "SkinImageReader.h"
 
+#include "RegularFile.h"
+
 #include <spng.h>
 
 #include <cstring>
@@ -173,10 +175,8 @@ juce::Image SkinImageReader::read(const void* data, size_t size)
 
 juce::Image SkinImageReader::read(const juce::File& file)
 {
-    if (!file.existsAsFile() || file.getSize() > kMaxFileBytes)
-        return {};
     juce::MemoryBlock bytes;
-    if (!file.loadFileAsData(bytes))
+    if (!regularfile::read(file, bytes, static_cast<size_t>(kMaxFileBytes)))
         return {};
     return read(bytes.getData(), bytes.getSize());
 }

@@ -1,20 +1,15 @@
 #include "SkinTextReader.h"
 
+#include "RegularFile.h"
+
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
 SkinTextReader::SkinTextReader(const juce::File& file)
 {
-    juce::FileInputStream stream(file);
-    if (!stream.openedOk())
-        return;
-    open = true;
-    const auto length = static_cast<size_t>(std::max<juce::int64>(0, std::min<juce::int64>(stream.getTotalLength(),
-                                                                                        static_cast<juce::int64>(kMaxFileSize)))); 
-    data.setSize(length);
-    const int read = stream.read(data.getData(), static_cast<int>(length));
-    data.setSize(static_cast<size_t>(std::max(read, 0)));
+    // a FIFO, a device or a folder under the file's name is never opened: it counts as missing
+    open = regularfile::readStart(file, data, kMaxFileSize);
 }
 
 SkinTextReader::SkinTextReader(const void* bytes, size_t size)

@@ -1,5 +1,7 @@
 #include "ConfigScanner.h"
 
+#include "FileBytes.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -10,14 +12,11 @@ bool ConfigScanner::loadFile(const char* path, std::string& contents)
     contents.clear();
     if (path == nullptr)
         return false;
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr)
+    // only a regular file is read: a FIFO or a device in its place would block or never end
+    std::vector<char> bytes;
+    if (! filebytes::readFile(path, bytes))
         return false;
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        contents.append(chunk, got);
-    std::fclose(file);
+    contents.assign(bytes.begin(), bytes.end());
     return true;
 }
 

@@ -1,5 +1,8 @@
 #include "SafeText.h"
 
+#include "RegularFile.h"
+
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -125,14 +128,8 @@ juce::String fromStdString(const std::string& bytes)
 bool loadFile(const juce::File& file, juce::String& text, size_t maxBytes)
 {
     text = {};
-    juce::FileInputStream stream(file);
-    if (!stream.openedOk())
-        return false;
-    const juce::int64 total = stream.getTotalLength();
-    if (total < 0 || static_cast<juce::uint64>(total) > maxBytes || total > std::numeric_limits<int>::max())
-        return false;
-    juce::MemoryBlock bytes(static_cast<size_t>(total));
-    if (total > 0 && stream.read(bytes.getData(), static_cast<int>(total)) != static_cast<int>(total))
+    juce::MemoryBlock bytes;
+    if (! regularfile::read(file, bytes, std::min<size_t>(maxBytes, static_cast<size_t>(std::numeric_limits<int>::max()))))
         return false;
     const auto* start = static_cast<const unsigned char*>(bytes.getData());
     size_t size = bytes.getSize();

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include <unistd.h>
+
 #include "DefaultSkinInstaller.h"
 
 namespace
@@ -269,9 +271,86 @@ TEST (DefaultSkinInstaller, ReportsASkinFolderInTheWayAndStillWritesTheRest)
     const juce::File inTheWay = data.getChildFile ("ZEL3-DevuvaZad-2");
     ASSERT_TRUE (inTheWay.replaceWithText ("a file where the image folder belongs", false, false, nullptr));
 
-    EXPECT_FALSE (DefaultSkinInstaller::install (data));
+    juce::String problem;
+    EXPECT_FALSE (DefaultSkinInstaller::install (data, &problem));
+    // mkdir gives EEXIST; the eighteen pictures are not counted, their folder is missing
+    EXPECT_EQ (problem, "could not make the folder ZEL3-DevuvaZad-2 (File exists)");
     EXPECT_EQ (inTheWay.loadFileAsString(), juce::String ("a file where the image folder belongs"));
     EXPECT_EQ (data.getChildFile ("Gui.ini").loadFileAsString(), juce::String (kGuiIni));
+    EXPECT_FALSE (DefaultSkinInstaller::hasWholeImageFolder (data));
+}
+
+TEST (DefaultSkinInstaller, AFullDiskLeavesNoPartOfAPictureAndTheNextRunWritesTheRest)
+{
+    // The temporary file of each of the last eight pictures is a link to /dev/full, where every
+    // write fails with ENOSPC, as on a full disk (root included): ten of the eighteen pictures
+    // get written, the others not at all.
+    ScratchFolder scratch;
+    const juce::File data = scratch.root.getChildFile ("data");
+    const juce::File images = data.getChildFile ("ZEL3-DevuvaZad-2");
+    ASSERT_TRUE (images.createDirectory().wasOk());
+    const juce::StringArray names = DefaultSkinInstaller::imageFileNames();
+    ASSERT_EQ (names.size(), 18);
+
+    for (int i = 10; i < 18; ++i)
+        ASSERT_EQ (::symlink ("/dev/full", images.getChildFile (names[i] + ".part~").getFullPathName().toRawUTF8()), 0);
+
+    juce::String problem;
+    EXPECT_FALSE (DefaultSkinInstaller::install (data, &problem));
+    EXPECT_EQ (problem, "could not write kb08d.png (No space left on device) (+7 more)");
+    EXPECT_FALSE (DefaultSkinInstaller::hasWholeImageFolder (data));
+
+    for (int i = 0; i < 18; ++i)
+    {
+        SCOPED_TRACE (names[i]);
+
+        if (i < 10)
+            EXPECT_EQ (contentOf (images.getChildFile (names[i])), carried (names[i]));
+        else
+            EXPECT_FALSE (images.getChildFile (names[i]).exists());
+
+        // the failed temporary files are gone (the links, not what they point at)
+        EXPECT_FALSE (images.getChildFile (names[i] + ".part~").exists());
+    }
+
+    EXPECT_EQ (images.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 10);
+    EXPECT_EQ (data.getChildFile ("Gui.ini").loadFileAsString(), juce::String (kGuiIni));
+
+    // the next start, with room on the disk: the missing eight are written, the ten untouched
+    for (int i = 0; i < 10; ++i)
+        images.getChildFile (names[i]).setLastModificationTime (juce::Time (2001, 0, 1, 12, 0));
+
+    problem = "stale";
+    EXPECT_TRUE (DefaultSkinInstaller::install (data, &problem));
+    EXPECT_EQ (problem, "");
+    EXPECT_TRUE (DefaultSkinInstaller::hasWholeImageFolder (data));
+
+    for (int i = 0; i < 18; ++i)
+    {
+        SCOPED_TRACE (names[i]);
+        EXPECT_EQ (contentOf (images.getChildFile (names[i])), carried (names[i]));
+
+        if (i < 10)
+            EXPECT_EQ (images.getChildFile (names[i]).getLastModificationTime(), juce::Time (2001, 0, 1, 12, 0));
+    }
+
+    EXPECT_EQ (images.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 18);
+}
+
+TEST (DefaultSkinInstaller, AWholeImageFolderHoldsEveryPictureAsARegularFile)
+{
+    ScratchFolder scratch;
+    const juce::File data = scratch.root.getChildFile ("data");
+    EXPECT_FALSE (DefaultSkinInstaller::hasWholeImageFolder (data));
+    EXPECT_FALSE (DefaultSkinInstaller::hasWholeImageFolder (juce::File()));
+    ASSERT_TRUE (DefaultSkinInstaller::install (data));
+    EXPECT_TRUE (DefaultSkinInstaller::hasWholeImageFolder (data));
+
+    // one picture replaced by a folder of its name
+    const juce::File logo = data.getChildFile ("ZEL3-DevuvaZad-2/ZEL3-Logo-White.png");
+    ASSERT_TRUE (logo.deleteFile());
+    ASSERT_TRUE (logo.createDirectory().wasOk());
+    EXPECT_FALSE (DefaultSkinInstaller::hasWholeImageFolder (data));
 }
 
 TEST (DefaultSkinInstaller, ASecondRunChangesNothing)

@@ -246,17 +246,30 @@ TEST_F(EditorLayout, KnobsShowTheirValues)
     EXPECT_EQ(full, frameColour(3, 62));
 }
 
-TEST_F(EditorLayout, BlackWhereNoImageCovers)
+TEST_F(EditorLayout, SkinFolderThatCannotBeMadeDrawsTheCarriedPictures)
 {
-    // the skin's image folder cannot exist (a file has its name): the window is black where no
-    // image covers it, and nothing crashes
+    // the skin's image folder cannot exist (a file has its name): the window says so and draws
+    // the pictures the program carries, as a good first start does; nothing crashes
+    juce::Colour good[2];
+    {
+        EditorRig rig(false, 754, 276);
+        auto& editor = rig.open();
+        const auto snapshot = editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);
+        good[0] = snapshot.getPixelAt(700, 20);
+        good[1] = snapshot.getPixelAt(10, 270);
+    }
+    clearDataFolder();
     EditorRig rig(false, 754, 276);
     testDataFolder().getChildFile("ZEL3-DevuvaZad-2.zel3skin").replaceWithText("");
     testDataFolder().getChildFile("ZEL3-DevuvaZad-2").replaceWithText("not a folder");
     auto& editor = rig.open();
+    EXPECT_TRUE(editor.isDrawingCarriedSkin());
+    // mkdir on the file's name gives EEXIST
+    EXPECT_EQ(editor.getInfoText(), "Could not install the default skin: could not make the folder ZEL3-DevuvaZad-2 (File exists)");
     const auto snapshot = editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);
-    EXPECT_EQ(snapshot.getPixelAt(700, 20), juce::Colour(0xFF000000u));
-    EXPECT_EQ(snapshot.getPixelAt(10, 270), juce::Colour(0xFF000000u));
+    EXPECT_NE(good[0], juce::Colour(0xFF000000u));
+    EXPECT_EQ(snapshot.getPixelAt(700, 20), good[0]);
+    EXPECT_EQ(snapshot.getPixelAt(10, 270), good[1]);
 }
 
 TEST_F(EditorLayout, DefaultSkinShowsEveryKnobAtItsValue)

@@ -1,0 +1,138 @@
+// A first start that cannot install the whole default skin (a full disk): the window says why on
+// its status line and draws the pictures the program carries, never the half-installed folder;
+// a picture the user had there is kept; the next start with room writes what is missing.
+#include "CBitmapSlider.h"
+#include "DefaultSkinInstaller.h"
+#include "EditorRig.h"
+#include "InfoTextMode.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace editortest;
+
+namespace
+{
+// Every control of the built-in panel as it draws itself at the window's size.
+std::vector<juce::Image> controlPictures(PluginEditor& editor)
+{
+    std::vector<juce::Image> pictures;
+    for (int i = 0; i < kPanelControlCount; ++i)
+    {
+        auto* control = editor.getPanelControl(i);
+        pictures.push_back(control != nullptr ? control->createComponentSnapshot(control->getLocalBounds(), true, 1.0f)
+                                              : juce::Image());
+    }
+    return pictures;
+}
+
+bool samePixels(const juce::Image& a, const juce::Image& b)
+{
+    if (a.isValid() != b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
+juce::File imageFolder()
+{
+    return testDataFolder().getChildFile(DefaultSkinInstaller::kSkinName);
+}
+
+class FailedSkinInstall : public ::testing::Test
+{
+protected:
+    void SetUp() override { clearDataFolder(); }
+    void TearDown() override { clearDataFolder(); }
+
+    // The panel of a good first start, to compare with.
+    static std::vector<juce::Image> goodPanel(int width, int height, std::vector<juce::Colour>* window = nullptr,
+                                              const std::vector<juce::Point<int>>& points = {})
+    {
+        clearDataFolder();
+        EditorRig rig(false, width, height);
+        auto& editor = rig.open();
+        EXPECT_FALSE(editor.isDrawingCarriedSkin());
+        auto pictures = controlPictures(editor);
+        if (window != nullptr)
+        {
+            const auto snapshot = editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);
+            for (const auto& p : points)
+                window->push_back(snapshot.getPixelAt(p.x, p.y));
+        }
+        rig.close();
+        clearDataFolder();
+        return pictures;
+    }
+};
+} // namespace
+
+TEST_F(FailedSkinInstall, TheWindowSaysWhyDrawsTheCarriedPicturesAndTheNextStartFinishes)
+{
+    const auto good = goodPanel(1131, 414);
+
+    // The data folder of a first start on a full disk: the temporary file of each of the last
+    // eight pictures is a link to /dev/full, where every write fails with ENOSPC (root
+    // included). The user already had a "kb03d.png" of their own there.
+    const juce::StringArray names = DefaultSkinInstaller::imageFileNames();
+    ASSERT_EQ(names.size(), 18);
+    ASSERT_TRUE(imageFolder().createDirectory().wasOk());
+    for (int i = 10; i < 18; ++i)
+        ASSERT_EQ(::symlink("/dev/full", imageFolder().getChildFile(names[i] + ".part~").getFullPathName().toRawUTF8()), 0);
+    const juce::File own = imageFolder().getChildFile("kb03d.png");
+    writePng(own, fixtureStrip(3, 100, 100, 63));
+    juce::MemoryBlock ownBytes;
+    ASSERT_TRUE(own.loadFileAsData(ownBytes));
+
+    {
+        EditorRig rig(false, 1131, 414);
+        auto& editor = rig.open();
+        // the message is set for 200 ticks; the constructor's own timer call took one
+        EXPECT_EQ(editor.getInfoText(),
+                  "Could not install the default skin: could not write kb08d.png (No space left on device) (+7 more)");
+        EXPECT_EQ(editor.InfoTextMode, kInfoMessage);
+        EXPECT_EQ(editor.infoTicks, 199);
+        EXPECT_TRUE(editor.isDrawingCarriedSkin());
+
+        // every control looks as after a good install: the carried pictures, the user's
+        // cutoff strip included, never the folder's
+        const auto drawn = controlPictures(editor);
+        ASSERT_EQ(drawn.size(), good.size());
+        for (size_t i = 0; i < good.size(); ++i)
+        {
+            SCOPED_TRACE(kPanelControls[i].name);
+            EXPECT_TRUE(good[i].isValid());
+            EXPECT_TRUE(samePixels(drawn[i], good[i]));
+        }
+        EXPECT_NE(editor.findPanelControl("cutoffKnob")->getImage()->getPixelAt(50, 50), frameColour(3, 0));
+    }
+
+    // nothing half-written, the user's picture untouched
+    for (int i = 10; i < 18; ++i)
+    {
+        EXPECT_FALSE(imageFolder().getChildFile(names[i]).exists()) << names[i];
+        EXPECT_FALSE(imageFolder().getChildFile(names[i] + ".part~").exists()) << names[i];
+    }
+    juce::MemoryBlock after;
+    ASSERT_TRUE(own.loadFileAsData(after));
+    EXPECT_EQ(after, ownBytes);
+
+    // The next start, with room on the disk: the missing pictures are written, the window
+    // reports nothing and draws the now whole folder, with the user's own cutoff strip.
+    {
+        EditorRig rig(false, 1131, 414);
+        auto& editor = rig.open();
+        EXPECT_EQ(editor.InfoTextMode, kInfoVersion);
+        EXPECT_FALSE(editor.isDrawingCarriedSkin());
+        EXPECT_TRUE(DefaultSkinInstaller::hasWholeImageFolder(testDataFolder()));
+        EXPECT_EQ(editor.findPanelControl("cutoffKnob")->getImage()->getPixelAt(50, 50), frameColour(3, 0));
+        EXPECT_EQ(editor.findPanelControl("cutoffKnob")->getImage()->getPixelAt(50, 3150), frameColour(3, 31));
+    }
+    juce::MemoryBlock last;
+    ASSERT_TRUE(own.loadFileAsData(last));
+    EXPECT_EQ(last, ownBytes);
+}
