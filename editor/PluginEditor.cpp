@@ -254,9 +254,19 @@ PluginEditor::PluginEditor(PluginProcessor& p)
     {
         const juce::String text = "Could not install the default skin: " + skinInstallProblem;
         if (kSkinZel3)
+        {
             setInfoText(text, kSkinProblemTicks);
+        }
         else
-            fileDialogs->showMessageBox(kProductName, text);   // a ZEL2 panel has no status line
+        {
+            // a ZEL2 panel has no status line: a message box, once the window is up
+            juce::Component::SafePointer<PluginEditor> self(this);
+            juce::MessageManager::callAsync([self, text]
+            {
+                if (self != nullptr)
+                    self->fileDialogs->showMessageBox(kProductName, text);
+            });
+        }
     }
 
     // 23.

@@ -4,6 +4,7 @@
 #include "CBitmapSlider.h"
 #include "DefaultSkinInstaller.h"
 #include "EditorRig.h"
+#include "FileDialogs.h"
 #include "InfoTextMode.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,14 @@ std::vector<juce::Image> controlPictures(PluginEditor& editor)
     }
     return pictures;
 }
+
+// Records the message boxes; no chooser is ever opened here.
+struct BoxRecorder : FileDialogs
+{
+    void chooseFiles(const Request&, ChooserCallback) override {}
+    void showMessageBox(const juce::String& title, const juce::String& text) override { shown.emplace_back(title, text); }
+    std::vector<std::pair<juce::String, juce::String>> shown;
+};
 
 bool samePixels(const juce::Image& a, const juce::Image& b)
 {
@@ -135,4 +144,28 @@ TEST_F(FailedSkinInstall, TheWindowSaysWhyDrawsTheCarriedPicturesAndTheNextStart
     juce::MemoryBlock last;
     ASSERT_TRUE(own.loadFileAsData(last));
     EXPECT_EQ(last, ownBytes);
+}
+
+TEST_F(FailedSkinInstall, AZel2PanelWithoutAStatusLineSaysWhyInAMessageBox)
+{
+    // Gui.ini names a ZEL2 skin; the default skin's image folder cannot be made (a file has its
+    // name, mkdir gives EEXIST)
+    const juce::File fixture = juce::File(ZEL3X_TEST_FIXTURES).getChildFile("skins/Fixture.skn");
+    ASSERT_TRUE(fixture.copyFileTo(testDataFolder().getChildFile("Fixture.skn")));
+    ASSERT_TRUE(testDataFolder().getChildFile("Gui.ini").replaceWithText("Skin = \"Fixture.skn\"\r\n"));
+    ASSERT_TRUE(imageFolder().replaceWithText("not a folder"));
+
+    EditorRig rig(false, 0, 0);
+    auto& editor = rig.open();
+    BoxRecorder boxes;
+    editor.setFileDialogs(&boxes);   // the box comes once the window is up
+    ASSERT_FALSE(editor.isZel3Skin());
+    EXPECT_FALSE(editor.isDrawingCarriedSkin());   // the ZEL2 skin draws its own pictures
+
+    for (int round = 0; round < 2000 && boxes.shown.empty(); ++round)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].first, "Quarnix Morvane 3");
+    EXPECT_EQ(boxes.shown[0].second,
+              "Could not install the default skin: could not make the folder ZEL3-DevuvaZad-2 (File exists)");
 }
