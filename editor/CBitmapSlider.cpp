@@ -16,6 +16,49 @@ CBitmapSlider::CBitmapSlider(juce::Image* image_, int frames_)
     }
 }
 
+void CBitmapSlider::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (wheelSteps <= 0 || !isScrollWheelEnabled() || !isEnabled())
+    {
+        juce::Slider::mouseWheelMove(e, wheel);
+        return;
+    }
+    // as the framework's slider does: a second event of the same time is the same notch, and
+    // the wheel moves nothing while a button is held
+    if (e.eventTime == lastWheelTime || e.mods.isAnyMouseButtonDown())
+        return;
+    lastWheelTime = e.eventTime;
+
+    float amount = std::abs(wheel.deltaX) > std::abs(wheel.deltaY) ? -wheel.deltaX : wheel.deltaY;
+    if (wheel.isReversed)
+        amount = -amount;
+    if (!std::isfinite(amount) || amount == 0.0f)
+        return;
+    if (wheel.isSmooth)
+    {
+        // a notch of a wheel that clicks is 50/256 under X11; smooth movement steps as often
+        constexpr float notch = 50.0f / 256.0f;
+        wheelTravel += amount;
+        if (std::abs(wheelTravel) < notch)
+            return;
+        amount = wheelTravel;
+    }
+    wheelTravel = 0.0f;
+
+    const double minimum = getMinimum();
+    const double maximum = getMaximum();
+    if (!(maximum > minimum))
+        return;
+    // the step the value is on (or just past), then one further in the wheel's direction
+    const double position = (getValue() - minimum) / (maximum - minimum) * wheelSteps;
+    const int step = juce::jlimit(0, wheelSteps, static_cast<int>(std::floor(position + 1.0e-6)) + (amount > 0.0f ? 1 : -1));
+    const double value = minimum + (maximum - minimum) * step / wheelSteps;
+    if (value == getValue())
+        return;
+    ScopedDragNotification drag(*this);
+    setValue(value, juce::sendNotificationSync);
+}
+
 void CBitmapSlider::setText(juce::String text)
 {
     if (text != caption)

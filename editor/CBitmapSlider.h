@@ -31,6 +31,13 @@ public:
     void setParameterIndex(int index) noexcept { parameterIndex = index; }
     int getParameterIndex() const noexcept { return parameterIndex; }
 
+    // Wheel steps: when above 0, each notch of the mouse wheel moves the control to the next
+    // (or previous) of this many equal steps across its range, held at both ends, instead of
+    // the framework's small turn. 0: the framework's wheel.
+    void setWheelSteps(int steps) noexcept { wheelSteps = steps; }
+    int getWheelSteps() const noexcept { return wheelSteps; }
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+
     int getFrameCount() const noexcept { return frames; }
     juce::Image* getImage() const noexcept { return image; }
     int getFrameWidth() const noexcept { return frameWidth; }
@@ -68,6 +75,9 @@ protected:
     int parameterIndex = -1;
     juce::String caption { "000" };
     float snap = 0.0f;
+    int wheelSteps = 0;
+    juce::Time lastWheelTime;
+    float wheelTravel = 0.0f;   // smooth wheels (touch pads): movement not yet a whole notch
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(CBitmapSlider)

@@ -193,6 +193,7 @@ PluginEditor::PluginEditor(PluginProcessor& p)
     {
         viewSelector->setValue(processor.getCurrentView() * 0.25, juce::dontSendNotification);
         viewSelector->setScrollWheelEnabled(true);
+        viewSelector->setWheelSteps(4);   // one view per notch, no further than the first and last
     }
 
     // 17.

@@ -1,9 +1,15 @@
 // No lost clicks on the built-in panel: a wheel notch over the invisible menu corner, the
-// pattern rocker or the sticker changes nothing, while the knobs, the waveform switch and the
-// view selector still turn with it; and every click on the menu corner opens the option menu.
+// pattern rocker or the sticker changes nothing, while the knobs and the waveform switch still
+// turn with it and the view selector steps one view per notch; and every click on the menu
+// corner opens the option menu.
 
+#include "CAdvancedRandomView.h"
 #include "CBitmapRocker.h"
 #include "CBitmapSlider.h"
+#include "CCustomDisplay.h"
+#include "CPatternAnalyzer.h"
+#include "CPatternGridView.h"
+#include "CPreferencesView.h"
 #include "EditorRig.h"
 #include "MenuTestSupport.h"
 #include "ParameterIds.h"
@@ -73,7 +79,7 @@ TEST_F(NoLostClicks, WheelOverMenuCornerRockerAndStickerChangesNothing)
     EXPECT_EQ(sticker->getValue(), 0.5);
 }
 
-TEST_F(NoLostClicks, KnobsSwitchAndViewSelectorKeepTheWheel)
+TEST_F(NoLostClicks, KnobsAndSwitchKeepTheWheel)
 {
     // a knob: up and back down, and its parameter follows
     rig->processor->parameterObjects[kParameterIndexCutoff]->setValueNotifyingHost(0.5f);
@@ -82,7 +88,9 @@ TEST_F(NoLostClicks, KnobsSwitchAndViewSelectorKeepTheWheel)
     const double start = cutoff->getValue();
     ASSERT_NEAR(start, 0.5, 1e-6);
     wheelNotch(*cutoff, true);
-    EXPECT_GT(cutoff->getValue(), start);
+    // the framework's turn: 0.15 x 50/256 = 0.029296875 of the range (the attachment gives the
+    // knob the parameter's continuous range)
+    EXPECT_NEAR(cutoff->getValue(), 0.529296875, 1e-9);
     EXPECT_NEAR(parameter(kParameterIndexCutoff), cutoff->getValue(), 1e-6);
     wheelNotch(*cutoff, false);
     wheelNotch(*cutoff, false);
@@ -99,19 +107,51 @@ TEST_F(NoLostClicks, KnobsSwitchAndViewSelectorKeepTheWheel)
     EXPECT_EQ(parameter(kParameterIndexWaveform), 1.0f);
     wheelNotch(*waveform, false);
     EXPECT_EQ(waveform->getValue(), 0.0);
+}
 
-    // the view selector: a notch moves it 0.15 x 50/256 of its range, 0.029 on its 0.001 grid,
-    // so the ninth notch reaches 0.261, past a quarter: the pattern grid
+// The view selector moves one view per notch, up or down, and no further than the first and
+// the last view; the timer then shows the view, and the status line names it.
+TEST_F(NoLostClicks, ViewSelectorMovesOneViewPerNotch)
+{
     CBitmapSlider* selector = control("patternKnob");
     ASSERT_NE(selector, nullptr);
     ASSERT_EQ(selector->getValue(), 0.0);
+    const char* const names[5] = { "Classic Edit", "Pattern Edit", "Audio Analyzer", "Advanced Randomizer",
+                                   "Preferences / Setup" };
+    const struct
+    {
+        bool up;
+        int view;
+    } notches[] = {
+        { true, 1 },  { true, 2 },  { true, 3 },  { true, 4 },  { true, 4 },  { true, 4 },
+        { false, 3 }, { false, 2 }, { false, 1 }, { false, 0 }, { false, 0 }, { true, 1 },
+    };
+    int n = 0;
+    for (const auto& notch : notches)
+    {
+        SCOPED_TRACE(testing::Message() << "notch " << ++n << (notch.up ? " up" : " down"));
+        editor->setInfoText("", 0);
+        wheelNotch(*selector, notch.up);
+        EXPECT_DOUBLE_EQ(selector->getValue(), notch.view * 0.25);
+        EXPECT_EQ(rig->processor->PatternKnob, static_cast<float>(notch.view));
+        // a notch past the end moves nothing, so nothing is reported
+        const bool moved = n == 1 || notch.view != notches[n - 2].view;
+        EXPECT_EQ(editor->getInfoText(), moved ? names[notch.view] : "");
+        editor->timerCallback();
+        const juce::Component* views[5] = { editor->getClassicView(), editor->getPatternGridView(),
+                                            editor->getAnalyzerView(), editor->getRandomizerView(),
+                                            editor->getSetupView() };
+        for (int view = 0; view < 5; ++view)
+            EXPECT_EQ(views[view]->isVisible(), view == notch.view) << "view " << view;
+    }
+
+    // a selector left between two views (a drag) steps to the views on either side of its place
+    selector->setValue(0.3, juce::sendNotificationSync);   // view 1.2: the pattern grid
     wheelNotch(*selector, true);
-    EXPECT_GT(selector->getValue(), 0.0);
-    EXPECT_FLOAT_EQ(rig->processor->PatternKnob, static_cast<float>(selector->getValue()) * 4.0f);
-    for (int notch = 1; notch < 9; ++notch)
-        wheelNotch(*selector, true);
-    EXPECT_EQ(rig->processor->getCurrentView(), 1);
-    EXPECT_EQ(editor->getInfoText(), "Pattern Edit");
+    EXPECT_DOUBLE_EQ(selector->getValue(), 0.5);
+    selector->setValue(0.3, juce::sendNotificationSync);
+    wheelNotch(*selector, false);
+    EXPECT_DOUBLE_EQ(selector->getValue(), 0.0);
 }
 
 // The corner is a toggle: today's click sets it to 1 and opens the menu; the dispatch puts it
