@@ -28,6 +28,7 @@ public:
         juce::Component* parent = nullptr;                 // the dialog opens inside it
         bool useNativeDialog = false;                      // the platform's own dialog
         juce::String saveExtension;                        // save: ".pat"; the name gets it when it lacks it
+        bool replaceExtension = false;                     // save: the name's own extension gives way to it
     };
 
     // The chosen files in the order the chooser gives them; empty when the user cancelled.
@@ -40,6 +41,15 @@ public:
     // The file with the extension appended when its name does not already end in it (in any
     // case): "mybass" -> "mybass.pat", "mybass.PAT" stays, "take.2" -> "take.2.pat".
     static juce::File withSaveExtension(const juce::File& file, const juce::String& extension);
+
+    // The file that a save chooser writes for the chosen one: with the extension appended as
+    // above, or, when replace is set, with the chosen name's own extension replaced by it
+    // ("line.txt" -> "line.mid", "mybass.pat" -> "mybass.mid", "plain" -> "plain.mid").
+    static juce::File fileToWrite(const juce::File& chosen, const juce::String& extension, bool replace);
+    static juce::File fileToWrite(const Request& request, const juce::File& chosen)
+    {
+        return fileToWrite(chosen, request.saveExtension, request.replaceExtension);
+    }
 };
 
 // Hands every request on to another FileDialogs and runs a hook when a chooser has closed,
@@ -65,8 +75,10 @@ private:
 };
 
 // The framework's choosers and alert windows. Its own file browser puts the keyboard focus in
-// the file-name box when it saves, and appends the save extension to a typed name before it
-// checks for a file to overwrite.
+// the file-name box, and gives a typed name the save extension before it checks for a file to
+// overwrite, so that its question names the file that will be written. While it opens files the
+// name box takes a typed name or path (Return opens it), and the up and down keys move through
+// the list from the box as they do in the list itself.
 class JuceFileDialogs : public FileDialogs
 {
 public:

@@ -426,10 +426,9 @@ void PluginEditor::chooseOneFile(const FileDialogs::Request& request, bool remem
         // nothing when the user cancelled or the window has closed meanwhile
         if (editor == nullptr || files.isEmpty())
             return;
-        // JUCE's browser writes the typed name as it is; the command's extension is added here
-        const juce::File file = request.mode == FileDialogs::Mode::save
-                                    ? FileDialogs::withSaveExtension(files.getFirst(), request.saveExtension)
-                                    : files.getFirst();
+        // the name as the command writes it (the choosers have already asked about this one)
+        const juce::File file = request.mode == FileDialogs::Mode::save ? FileDialogs::fileToWrite(request, files.getFirst())
+                                                                       : files.getFirst();
         if (remember)
             editor->lastChosenFile = file;
         action(*editor, file);
@@ -510,9 +509,14 @@ void PluginEditor::runFileCommand(int id)
                         self.processor.PatternNames[first] = currentName;
                         self.processor.PatternNames[slot] = files[i].getFullPathName();
                     }
-                    else if (refused++ == 0)
+                    else
                     {
-                        firstRefused = files[i].getFileName();
+                        // the current pattern's own file refused: it is left as it was before
+                        // the chooser opened, not as the last preview left it
+                        if (i == 0)
+                            self.restorePreviewSnapshot();
+                        if (refused++ == 0)
+                            firstRefused = files[i].getFileName();
                     }
                     self.repaint();
                 }
@@ -630,17 +634,25 @@ void PluginEditor::runFileCommand(int id)
             });
             return;
         case kMenuExportMidi:
+        {
             request.title = "Export Pattern as MIDI";
             request.filters = "*.mid";
             request.mode = FileDialogs::Mode::save;
-            request.startLocation = lastChosenFile != juce::File() ? lastChosenFile : documents;
-            chooseOneFile(request, false, [failed](PluginEditor& self, const juce::File& chosen)
+            // a chosen name's own extension gives way: "mybass.pat" writes (and asks about) mybass.mid
+            request.saveExtension = ".mid";
+            request.replaceExtension = true;
+            // the pattern's own name is proposed, in the folder last used (else the documents folder)
+            const juce::File folder = lastChosenFile != juce::File() ? lastChosenFile.getParentDirectory() : documents;
+            const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
+            const juce::String name = juce::File::createLegalFileName(fileItemLabel(processor.PatternNames[current]));
+            request.startLocation = name.isNotEmpty() ? folder.getChildFile(name + ".mid") : folder;
+            chooseOneFile(request, false, [failed](PluginEditor& self, const juce::File& file)
             {
-                const juce::File file = chosen.withFileExtension(".mid");
                 if (!pathFits(file) || !self.synth->exportPatternMidiFile(file.getFullPathName().toRawUTF8()))
                     failed("Could not export", file);
             });
             return;
+        }
         case kMenuSelectSkinFile:
             request.title = "Select Skin File";
             request.filters = "*.zel3skin;*.zel2skin;*.skn";

@@ -1,9 +1,13 @@
 // The framework's file browser as the panel opens it (not the test double): when it saves, the
 // file-name box has the keyboard focus, and a typed name gets the command's extension before
-// the browser checks for a file it would replace.
+// the browser checks for a file it would replace, so that its question names the file written.
+// The pattern chooser takes the keyboard: a typed name or path and Return loads it, and the
+// arrow keys move through the list with the preview. Keys go to the focused component through
+// the window, as the platform hands them on.
 #include "MenuTestSupport.h"
 
 #include "FileDialogs.h"
+#include "MenuCommand.h"
 
 using namespace menutest;
 
@@ -42,18 +46,83 @@ struct HostWindow
     juce::Component window;
 };
 
+// A key pressed on the keyboard: handed to the window's focused component (and its parents).
+bool press(juce::Component& window, const juce::KeyPress& key)
+{
+    auto* peer = window.getPeer();
+    return peer != nullptr && peer->handleKeyPress(key);
+}
+
+bool pressKey(juce::Component& window, int keyCode, juce::ModifierKeys modifiers = {})
+{
+    return press(window, juce::KeyPress(keyCode, modifiers, 0));
+}
+
+// Typed on the keyboard, one key per character.
+void typeText(juce::Component& window, const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
+        press(window, juce::KeyPress(static_cast<int>(*p), {}, *p));
+}
+
+// The look of the windows that records the text of every alert window opened with it.
+struct AlertRecorder : juce::LookAndFeel_V4
+{
+    AlertRecorder() { juce::LookAndFeel::setDefaultLookAndFeel(this); }
+    ~AlertRecorder() override { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
+
+    juce::AlertWindow* createAlertWindow(const juce::String& title, const juce::String& message,
+                                         const juce::String& button1, const juce::String& button2,
+                                         const juce::String& button3, juce::MessageBoxIconType icon, int buttons,
+                                         juce::Component* associated) override
+    {
+        messages.add(message);
+        return juce::LookAndFeel_V4::createAlertWindow(title, message, button1, button2, button3, icon, buttons,
+                                                       associated);
+    }
+
+    juce::StringArray messages;
+};
+
+// The alert window shown modally, once one is (at most `messages` messages delivered).
+juce::AlertWindow* alertWithin(int messages)
+{
+    auto* manager = juce::ModalComponentManager::getInstance();
+    for (int i = 0; i < messages; ++i)
+    {
+        for (int m = 0; m < manager->getNumModalComponents(); ++m)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*>(manager->getModalComponent(m)))
+                return alert;
+        deliver(1);
+    }
+    return nullptr;
+}
+
+// Clicks the alert window's button with that text.
+bool clickAlertButton(juce::AlertWindow& alert, const juce::String& text)
+{
+    if (auto* button = findChild<juce::TextButton>(alert, [&](juce::TextButton& b) { return b.getButtonText() == text; }))
+    {
+        button->triggerClick();
+        return true;
+    }
+    return false;
+}
+
 // One save chooser of the framework's browser and what it answered.
 struct SaveChooser
 {
-    SaveChooser(JuceFileDialogs& dialogs, juce::Component& parent, const juce::File& folder)
+    SaveChooser(JuceFileDialogs& dialogs, juce::Component& parent, const juce::File& folder,
+                const juce::String& extension = ".pat", bool replaceExtension = false)
     {
         FileDialogs::Request request;
         request.title = "Save Pattern...";
         request.startLocation = folder;
-        request.filters = "*.pat";
+        request.filters = "*" + extension;
         request.mode = FileDialogs::Mode::save;
         request.parent = &parent;
-        request.saveExtension = ".pat";
+        request.saveExtension = extension;
+        request.replaceExtension = replaceExtension;
         dialogs.chooseFiles(request, [this](const juce::Array<juce::File>& files)
         {
             ++answers;
@@ -192,4 +261,345 @@ TEST(FileBrowserDialog, ANewChooserReplacesAnOpenOne)
     deliver(20);
     EXPECT_EQ(first.answers, 0);
     EXPECT_EQ(host.window.getNumChildComponents(), 0);
+}
+
+// Each save chooser that adds an extension asks about the file it will write, never about the
+// name as typed: a file of the typed name alone is no question, the written one always is.
+TEST(FileBrowserDialog, EverySaveChooserAsksAboutTheFileItWrites)
+{
+    ASSERT_TRUE(ignoreXErrors());
+    ScratchFolder scratch;
+    HostWindow host;
+    AlertRecorder alerts;
+    JuceFileDialogs dialogs;
+    const struct
+    {
+        const char* extension;
+        bool replace;            // the export that puts its extension in place of the typed one
+        const char* typed;
+        const char* existing;    // files already in the folder, ";" between them
+        const char* written;
+        bool viaReturn;          // confirmed with Return in the name box, else with the button
+    } cases[] = {
+        { ".mid", true, "mybass.pat", "mybass.pat;mybass.mid", "mybass.mid", false },
+        { ".mid", true, "mybass.pat", "mybass.pat;mybass.mid", "mybass.mid", true },
+        { ".mid", true, "mybass.pat", "mybass.pat", "mybass.mid", true },
+        { ".mid", true, "take", "take;take.mid", "take.mid", false },
+        { ".mid", true, "Loud.MID", "Loud.MID", "Loud.MID", true },
+        { ".pat", false, "mybass", "mybass", "mybass.pat", true },
+        { ".pat", false, "take.2", "take.2.pat", "take.2.pat", false },
+        { ".map", false, "controllers", "controllers;controllers.map", "controllers.map", true },
+        { ".repatch", false, "bass", "bass.repatch", "bass.repatch", false },
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.typed << " with " << c.extension << " among " << c.existing);
+        const juce::File folder = scratch.file("case" + juce::String(n++));
+        ASSERT_TRUE(folder.createDirectory());
+        for (const auto& name : juce::StringArray::fromTokens(c.existing, ";", ""))
+            ASSERT_TRUE(folder.getChildFile(name).replaceWithText("kept"));
+        const juce::File written = folder.getChildFile(c.written);
+        const bool asks = written.exists();
+        alerts.messages.clear();
+
+        SaveChooser chooser(dialogs, host.window, folder, c.extension, c.replace);
+        ASSERT_TRUE(chooser.complete());
+        ASSERT_TRUE(chooser.nameBox->hasKeyboardFocus(false));
+        typeText(host.window, c.typed);
+        EXPECT_EQ(chooser.nameBox->getText(), c.typed);
+        auto confirm = [&]
+        {
+            if (c.viaReturn)
+                pressKey(host.window, juce::KeyPress::returnKey);
+            else
+                chooser.saveButton->triggerClick();
+        };
+        confirm();
+
+        if (asks)
+        {
+            // the question names the file that would be replaced; "Cancel" keeps it and the chooser
+            juce::AlertWindow* warning = alertWithin(200);
+            ASSERT_NE(warning, nullptr);
+            ASSERT_EQ(alerts.messages.size(), 1);
+            EXPECT_TRUE(alerts.messages[0].contains(written.getFullPathName() + "\n")) << alerts.messages[0];
+            EXPECT_EQ(chooser.nameBox->getText(), c.written);
+            ASSERT_TRUE(clickAlertButton(*warning, "Cancel"));
+            deliver(20);
+            EXPECT_EQ(chooser.answers, 0);
+            EXPECT_EQ(written.loadFileAsString(), "kept");
+            EXPECT_TRUE(chooser.nameBox->hasKeyboardFocus(false)) << "the box takes the keys again";
+
+            // asked again, "Overwrite" answers with the written file
+            confirm();
+            warning = alertWithin(200);
+            ASSERT_NE(warning, nullptr);
+            EXPECT_EQ(alerts.messages.size(), 2);
+            ASSERT_TRUE(clickAlertButton(*warning, "Overwrite"));
+        }
+        ASSERT_TRUE(chooser.answeredWithin(200));
+        if (!asks)
+        {
+            EXPECT_TRUE(alerts.messages.isEmpty()) << alerts.messages[0];
+        }
+        ASSERT_EQ(chooser.chosen.size(), 1);
+        EXPECT_EQ(chooser.chosen[0], written);
+        EXPECT_EQ(FileDialogs::fileToWrite(chooser.chosen[0], c.extension, c.replace), written);
+    }
+}
+
+namespace
+{
+// An editor in a window of its own on the desktop, with the framework's choosers in place.
+class RealChoosers : public EditorFixture
+{
+protected:
+    void open()
+    {
+        ASSERT_TRUE(ignoreXErrors());
+        build();
+        editor->setFileDialogs(nullptr);
+        editor->stopTimer();
+        // large enough for the framework's browser rather than the platform's dialog
+        editor->setSize(1508, 552);
+        editor->setTopLeftPosition(20, 20);
+        editor->addToDesktop(juce::ComponentPeer::windowIsTemporary);
+        editor->setVisible(true);
+    }
+
+    void TearDown() override
+    {
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+        EditorFixture::TearDown();
+    }
+
+    juce::FileChooserDialogBox* browserDialog() { return editor->getFrameworkFileDialogs().getOpenBrowserDialog(); }
+
+    bool chooserClosedWithin(int messages)
+    {
+        for (int i = 0; i < messages && browserDialog() != nullptr; ++i)
+            deliver(1);
+        return browserDialog() == nullptr;
+    }
+
+    ScratchFolder scratch;
+};
+} // namespace
+
+TEST_F(RealChoosers, MidiExportProposesThePatternNameAndAsksAboutTheMidFile)
+{
+    open();
+    AlertRecorder alerts;
+    synth().currentPattern = 3;
+    current().steps[0].flags = kStepGate;
+    processor->PatternNames[3] = scratch.file("acid.pat").getFullPathName();
+    // the last file chosen was a pattern whose load failed: only its folder is used
+    ASSERT_TRUE(scratch.file("mybass.pat").replaceWithText("not a pattern"));
+    editor->lastChosenFile = scratch.file("mybass.pat");
+    ASSERT_TRUE(scratch.file("mybass.mid").replaceWithText("older export"));
+
+    editor->handleMenuCommand(kMenuExportMidi);
+    juce::FileChooserDialogBox* dialog = browserDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* nameBox = findChild<juce::TextEditor>(*dialog);
+    ASSERT_NE(nameBox, nullptr);
+    EXPECT_EQ(nameBox->getText(), "acid.mid");
+    auto* browser = findChild<juce::FileBrowserComponent>(*dialog);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(browser->getRoot(), scratch.root);
+
+    // the user picks the pattern's file name in place of the proposal
+    ASSERT_TRUE(nameBox->hasKeyboardFocus(false));
+    pressKey(*dialog, 'a', juce::ModifierKeys::commandModifier);
+    typeText(*dialog, "mybass.pat");
+    pressKey(*dialog, juce::KeyPress::returnKey);
+    juce::AlertWindow* warning = alertWithin(200);
+    ASSERT_NE(warning, nullptr);
+    ASSERT_EQ(alerts.messages.size(), 1);
+    EXPECT_TRUE(alerts.messages[0].contains(scratch.file("mybass.mid").getFullPathName())) << alerts.messages[0];
+    EXPECT_FALSE(alerts.messages[0].contains("mybass.pat")) << alerts.messages[0];
+    ASSERT_TRUE(clickAlertButton(*warning, "Cancel"));
+    deliver(20);
+    EXPECT_EQ(scratch.file("mybass.mid").loadFileAsString(), "older export");
+
+    pressKey(*dialog, juce::KeyPress::returnKey);
+    warning = alertWithin(200);
+    ASSERT_NE(warning, nullptr);
+    ASSERT_TRUE(clickAlertButton(*warning, "Overwrite"));
+    ASSERT_TRUE(chooserClosedWithin(200));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(scratch.file("mybass.mid").loadFileAsData(bytes));
+    ASSERT_GE(bytes.getSize(), 4u);
+    EXPECT_EQ(std::memcmp(bytes.getData(), "MThd", 4), 0);
+    EXPECT_EQ(scratch.file("mybass.pat").loadFileAsString(), "not a pattern");
+}
+
+namespace
+{
+// A click of the left button on the middle of a component, handed to its window as the
+// platform hands it on (so the click moves the keyboard focus as a real one does).
+void clickOn(juce::Component& window, juce::Component& target)
+{
+    auto* peer = window.getPeer();
+    ASSERT_NE(peer, nullptr);
+    const auto where = window.getLocalPoint(&target, target.getLocalBounds().getCentre()).toFloat();
+    const juce::int64 now = juce::Time::currentTimeMillis();
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, where,
+                           juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now);
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, where, juce::ModifierKeys(),
+                           juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, now + 1);
+}
+} // namespace
+
+// The pattern chooser, used from the keyboard: each session starts from the pattern that the
+// one before left, and ends with what the user's keys chose.
+TEST_F(RealChoosers, PatternChooserTakesTheKeyboard)
+{
+    ScratchFolder other;
+    ASSERT_TRUE(writePatternFile(scratch.file("a.pat"), makePattern(3, 1), 0.5f, 0.5f));
+    ASSERT_TRUE(writePatternFile(scratch.file("b.pat"), makePattern(5, 2), 0.5f, 0.5f));
+    ASSERT_TRUE(writePatternFile(scratch.file("c.pat"), makePattern(7, 3), 0.5f, 0.5f));
+    ASSERT_TRUE(writePatternFile(other.file("d.pat"), makePattern(9, 4), 0.5f, 0.5f));
+    ASSERT_TRUE(scratch.file("notes.txt").replaceWithText("; not a pattern\r\n"));
+    open();
+    synth().currentPattern = 10;
+    synth().patternBank[10] = makePattern(4, 9, 16);
+
+    struct Chooser
+    {
+        juce::FileChooserDialogBox* dialog = nullptr;
+        juce::TextEditor* nameBox = nullptr;
+        juce::ListBox* list = nullptr;
+    };
+    // opens the chooser and waits for its list: a.pat, b.pat and c.pat (notes.txt is filtered out)
+    auto openChooser = [this](Chooser& c)
+    {
+        // a pattern not loaded from a file, and the last file a recording: the chooser opens on
+        // the recording's folder, nothing highlighted
+        processor->PatternNames[10] = {};
+        editor->lastChosenFile = scratch.file("take.wav");
+        editor->handleMenuCommand(kMenuLoadPattern);
+        c.dialog = browserDialog();
+        ASSERT_NE(c.dialog, nullptr);
+        c.nameBox = findChild<juce::TextEditor>(*c.dialog);
+        c.list = findChild<juce::ListBox>(*c.dialog);
+        ASSERT_NE(c.nameBox, nullptr);
+        ASSERT_NE(c.list, nullptr);
+        // the list shows its rows once it has taken the scan in: the place below its last row
+        // is then row 3
+        auto* list = c.list;
+        ASSERT_TRUE(pumpUntil([list] { return list->getInsertionIndexForPosition(1, list->getHeight() - 1) == 3; }));
+        ASSERT_TRUE(c.nameBox->hasKeyboardFocus(false)) << "the name box takes the keys first";
+        ASSERT_FALSE(c.nameBox->isReadOnly());
+    };
+    auto window = [this]() -> juce::Component& { return *editor; };
+    auto key = [&](int code, juce::ModifierKeys modifiers = {}) { pressKey(window(), code, modifiers); };
+    auto selectAll = [&] { key('a', juce::ModifierKeys::commandModifier); };
+    auto names = [this] { return processor->PatternNames[10]; };
+
+    // a name typed in the box, then Return
+    {
+        Chooser c;
+        openChooser(c);
+        typeText(window(), "b.pat");
+        EXPECT_EQ(c.nameBox->getText(), "b.pat");
+        key(juce::KeyPress::returnKey);
+        ASSERT_TRUE(chooserClosedWithin(200));
+        expectLoaded(synth().patternBank[10], 5, 2, "typed b.pat");
+        EXPECT_EQ(names(), scratch.file("b.pat").getFullPathName());
+        EXPECT_EQ(editor->lastChosenFile, scratch.file("b.pat"));
+    }
+
+    // a whole path typed, then Return: one Return opens it
+    {
+        Chooser c;
+        openChooser(c);
+        typeText(window(), other.file("d.pat").getFullPathName());
+        key(juce::KeyPress::returnKey);
+        ASSERT_TRUE(chooserClosedWithin(200));
+        expectLoaded(synth().patternBank[10], 9, 4, "typed path of d.pat");
+        EXPECT_EQ(names(), other.file("d.pat").getFullPathName());
+    }
+
+    // the arrow keys from the box: each highlighted file is heard at once; the list stops at its
+    // last file; Return loads the highlighted one
+    {
+        Chooser c;
+        openChooser(c);
+        const struct
+        {
+            int key;
+            const char* highlighted;
+            int length, seed;   // what the current pattern holds afterwards
+        } steps[] = {
+            { juce::KeyPress::downKey, "a.pat", 3, 1 }, { juce::KeyPress::downKey, "b.pat", 5, 2 },
+            { juce::KeyPress::downKey, "c.pat", 7, 3 }, { juce::KeyPress::downKey, "c.pat", 7, 3 },
+            { juce::KeyPress::upKey, "b.pat", 5, 2 },   { juce::KeyPress::upKey, "a.pat", 3, 1 },
+        };
+        for (const auto& s : steps)
+        {
+            key(s.key);
+            EXPECT_EQ(c.nameBox->getText(), s.highlighted);
+            expectLoaded(synth().patternBank[10], s.length, s.seed, s.highlighted);
+        }
+        key(juce::KeyPress::returnKey);
+        ASSERT_TRUE(chooserClosedWithin(200));
+        expectLoaded(synth().patternBank[10], 3, 1, "a.pat highlighted and opened");
+        EXPECT_EQ(names(), scratch.file("a.pat").getFullPathName());
+    }
+
+    // a click in the list gives it the keys: the arrows move there, and a character typed there
+    // starts a name in the box
+    {
+        Chooser c;
+        openChooser(c);
+        auto* row = c.list->getComponentForRowNumber(1);
+        ASSERT_NE(row, nullptr);
+        clickOn(window(), *row);
+        EXPECT_TRUE(c.list->hasKeyboardFocus(true));
+        EXPECT_EQ(c.nameBox->getText(), "b.pat");
+        expectLoaded(synth().patternBank[10], 5, 2, "clicked b.pat");
+        key(juce::KeyPress::downKey);
+        EXPECT_EQ(c.nameBox->getText(), "c.pat");
+        expectLoaded(synth().patternBank[10], 7, 3, "c.pat by the arrow in the list");
+        typeText(window(), "b.pat");
+        EXPECT_TRUE(c.nameBox->hasKeyboardFocus(false));
+        EXPECT_EQ(c.nameBox->getText(), "b.pat");
+        key(juce::KeyPress::returnKey);
+        ASSERT_TRUE(chooserClosedWithin(200));
+        expectLoaded(synth().patternBank[10], 5, 2, "b.pat typed after the list");
+    }
+
+    // a file that is not pattern text: refused by name, and the pattern is what it was before
+    // the chooser opened, not what the preview left
+    {
+        const Pattern before = synth().patternBank[10];
+        Chooser c;
+        openChooser(c);
+        key(juce::KeyPress::downKey);
+        expectLoaded(synth().patternBank[10], 3, 1, "a.pat previewed");
+        selectAll();
+        typeText(window(), "notes.txt");
+        key(juce::KeyPress::returnKey);
+        ASSERT_TRUE(chooserClosedWithin(200));
+        EXPECT_TRUE(samePattern(synth().patternBank[10], before));
+        EXPECT_TRUE(names().isEmpty()) << names();   // as when the chooser opened
+        EXPECT_EQ(editor->getInfoText(), "Could not load notes.txt");
+    }
+
+    // Shift with the arrows highlights several files; Return loads them into this pattern and the next
+    {
+        Chooser c;
+        openChooser(c);
+        key(juce::KeyPress::downKey);
+        key(juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier);
+        EXPECT_EQ(c.nameBox->getText(), "a.pat, b.pat");
+        key(juce::KeyPress::returnKey);
+        ASSERT_TRUE(chooserClosedWithin(200));
+        expectLoaded(synth().patternBank[10], 3, 1, "first of two");
+        expectLoaded(synth().patternBank[11], 5, 2, "second of two");
+    }
 }

@@ -310,7 +310,8 @@ TEST_F(MenuCommands, ChooserTitlesFiltersModesAndStartLocations)
         { 16, "Import ZEL1/ReBirth/technoBox2/TB-03/TD-3 Patterns", "*.rbs;*.tb;*.ph;*.prm;*.pat;*.seq", Mode::openOne, false, folder, last },
         { 17, "Import Tuning File (.tun)", "*.tun", Mode::openOne, false, folder, folder },
         { 18, "Export Reason Patch", "*.repatch", Mode::save, false, folder, last },
-        { 19, "Export Pattern as MIDI", "*.mid", Mode::save, false, documents, last },
+        // an unnamed pattern's export starts in the last file's folder, the file never proposed
+        { 19, "Export Pattern as MIDI", "*.mid", Mode::save, false, documents, last.getParentDirectory() },
         { 30, "Select Skin File", "*.zel3skin;*.zel2skin;*.skn", Mode::openOne, false, folder.getParentDirectory(), folder.getParentDirectory() },
     };
     for (bool withLast : { false, true })

@@ -55,7 +55,7 @@ protected:
 
 // ---------------------------------------------------------------- saved names
 
-TEST_F(MenuFileCommands, SaveCommandsAppendTheirExtension)
+TEST_F(MenuFileCommands, SaveCommandsGiveTheirExtension)
 {
     build();
     synth().currentPattern = 4;
@@ -77,6 +77,11 @@ TEST_F(MenuFileCommands, SaveCommandsAppendTheirExtension)
         { kMenuSaveMidiMap, ".map", "kept.map", "kept.map", true },
         { kMenuExportRepatch, ".repatch", "bass", "bass.repatch", false },
         { kMenuExportRepatch, ".repatch", "lead.repatch", "lead.repatch", false },
+        // the MIDI export puts its extension in place of the chosen name's own
+        { kMenuExportMidi, ".mid", "mybass.pat", "mybass.mid", false },
+        { kMenuExportMidi, ".mid", "take.2", "take.mid", false },
+        { kMenuExportMidi, ".mid", "plain", "plain.mid", false },
+        { kMenuExportMidi, ".mid", "Loud.MID", "Loud.MID", false },
     };
     int n = 0;
     for (const auto& c : cases)
@@ -86,6 +91,7 @@ TEST_F(MenuFileCommands, SaveCommandsAppendTheirExtension)
         editor->lastChosenFile = juce::File();
         run(c.id);
         EXPECT_EQ(dialogs.lastRequest().saveExtension, c.extension) << c.typed;
+        EXPECT_EQ(dialogs.lastRequest().replaceExtension, c.id == kMenuExportMidi) << c.typed;
         dialogs.answer({ folder.getChildFile(c.typed) });
         const juce::File written = folder.getChildFile(c.written);
         EXPECT_TRUE(written.existsAsFile()) << c.typed;
@@ -108,6 +114,47 @@ TEST_F(MenuFileCommands, SaveCommandsAppendTheirExtension)
     for (juce::PopupMenu::MenuItemIterator it(menu(), false); it.next();)
         listed = listed || (it.getItem().itemID >= kMenuPatternFileBase && it.getItem().text == "mybass");
     EXPECT_TRUE(listed);
+}
+
+// The MIDI export proposes the current pattern's name with ".mid", in the folder of the last
+// file chosen (the documents folder before any); never the last file itself.
+TEST_F(MenuFileCommands, MidiExportProposesThePatternName)
+{
+    build();
+    synth().currentPattern = 6;
+    const juce::File documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    const struct
+    {
+        juce::String patternName;   // the file the pattern was last loaded from or saved to
+        juce::File last;            // the last file chosen
+        juce::File proposed;
+    } cases[] = {
+        { scratch.file("songs/acid.pat").getFullPathName(), {}, documents.getChildFile("acid.mid") },
+        { scratch.file("songs/acid.pat").getFullPathName(), scratch.file("loops/take.wav"), scratch.file("loops/acid.mid") },
+        { scratch.file("songs/acid.pat").getFullPathName(), scratch.file("loops/mybass.pat"), scratch.file("loops/acid.mid") },
+        { "C:\\Songs\\acid.line.pat", {}, documents.getChildFile("acid.line.mid") },
+        { {}, scratch.file("loops/mybass.pat"), scratch.file("loops") },
+        { {}, {}, documents },
+    };
+    for (const auto& c : cases)
+    {
+        processor->PatternNames[6] = c.patternName;
+        editor->lastChosenFile = c.last;
+        run(kMenuExportMidi);
+        EXPECT_EQ(dialogs.lastRequest().startLocation, c.proposed) << c.patternName << " after " << c.last.getFullPathName();
+        dialogs.answer({});
+    }
+
+    // a load that fails leaves the pattern's name, and the proposal with it
+    const juce::File refused = scratch.file("loops/bassline.wav");
+    writeWav(refused);
+    processor->PatternNames[6] = scratch.file("songs/seven.pat").getFullPathName();
+    run(kMenuLoadPattern);
+    dialogs.answer({ refused });
+    ASSERT_EQ(editor->getInfoText(), "Could not load bassline.wav");
+    run(kMenuExportMidi);
+    EXPECT_EQ(dialogs.lastRequest().startLocation, scratch.file("loops/seven.mid"));
+    dialogs.answer({});
 }
 
 // ---------------------------------------------------------------- only patterns load
@@ -142,6 +189,17 @@ TEST_F(MenuFileCommands, OnlyPatternTextLoadsAsAPattern)
     EXPECT_EQ(editor->getInfoText(), "Could not load bassline.wav");
     EXPECT_EQ(editor->infoTicks, 50);
     EXPECT_EQ(editor->InfoTextMode, kInfoMessage);
+
+    // a good file heard in the preview, then the WAV chosen: the pattern, its name and its
+    // sound are what they were when the chooser opened
+    run(kMenuLoadPattern);
+    dialogs.highlight(good);
+    expectLoaded(synth().patternBank[7], 3, 1, "good.pat previewed");
+    dialogs.answer({ wav });
+    EXPECT_TRUE(sameBank(bank, synth()));
+    EXPECT_EQ(processor->PatternNames[7], "/before/seven.pat");
+    EXPECT_FLOAT_EQ(processor->parameterObjects[kParameterIndexCutoff]->getValue(), 0.25f);
+    EXPECT_EQ(editor->getInfoText(), "Could not load bassline.wav");
 
     // several files: the bad one keeps its slot as it was, the good one fills the next
     run(kMenuLoadPattern);
