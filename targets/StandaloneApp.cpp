@@ -9,6 +9,8 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "RegularFile.h"
+
 #include <csignal>
 
 namespace
@@ -54,7 +56,7 @@ public:
         mainWindow = std::make_unique<juce::StandaloneFilterWindow>(
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
-            appProperties.getUserSettings(), false, juce::String(), &setup, layouts,
+            userSettings(), false, juce::String(), &setup, layouts,
             true /* open every MIDI input that appears */);
         mainWindow->setVisible(true);
         startTimer(100);
@@ -86,6 +88,20 @@ public:
     }
 
 private:
+    // The settings file, read only when it is a regular file (or not there yet): a FIFO, a
+    // device or a folder under its name would block the start or never end. Such a run starts
+    // from the defaults and neither reads nor writes that thing.
+    juce::PropertiesFile* userSettings()
+    {
+        auto options = appProperties.getStorageParameters();
+        const juce::File file = options.getDefaultFile();
+        if (! file.exists() || regularfile::isRegular(file))
+            return appProperties.getUserSettings();
+        options.doNotSave = true;
+        unreadSettings = std::make_unique<juce::PropertiesFile>(juce::File(), options);
+        return unreadSettings.get();
+    }
+
     void timerCallback() override
     {
         if (quitSignalled != 0)
@@ -97,6 +113,7 @@ private:
     }
 
     juce::ApplicationProperties appProperties;
+    std::unique_ptr<juce::PropertiesFile> unreadSettings;
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
 };
 } // namespace
