@@ -393,6 +393,35 @@ double finiteOr(double value, double defaultValue)
     return std::isfinite(value) ? value : defaultValue;
 }
 
+// The framework's number reader gathers an exponent's digits in an int without a bound: ten
+// significant digits or more overflow it. Any such exponent puts the number beyond a double's
+// range (infinite, or zero when negative) whatever its digits are, so the run of digits is
+// read as 999999999, which gives the same. The text is otherwise handed over as it is.
+double frameworkDouble(std::string& text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] != 'e' && text[i] != 'E')
+            continue;
+        size_t start = i + 1;
+        if (start < text.size() && (text[start] == '+' || text[start] == '-'))
+            ++start;
+        size_t end = start;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        size_t significant = start;
+        while (significant < end && text[significant] == '0')
+            ++significant;
+        if (end - significant >= 10)
+        {
+            text.replace(start, end - start, "999999999");
+            end = start + 9;
+        }
+        i = end > i ? end - 1 : i;
+    }
+    return juce::CharacterFunctions::getDoubleValue(juce::CharPointer_UTF8(text.c_str()));
+}
+
 class FlatStateView
 {
 public:
@@ -426,7 +455,7 @@ public:
         // the framework's reader wants the text zero-terminated
         if (v.data() != scratch.data())
             scratch.assign(v.data(), v.size());
-        return finiteOr(juce::CharacterFunctions::getDoubleValue(juce::CharPointer_UTF8(scratch.c_str())), defaultValue);
+        return finiteOr(frameworkDouble(scratch), defaultValue);
     }
 
     juce::String text(Element e, std::string_view name, const juce::String& defaultValue) const
@@ -471,7 +500,11 @@ public:
 
     static double real(Element e, std::string_view name, double defaultValue)
     {
-        return finiteOr(e->getDoubleAttribute(juce::String(name.data(), name.size()), defaultValue), defaultValue);
+        const juce::String n(name.data(), name.size());
+        if (!e->hasAttribute(n))
+            return defaultValue;
+        std::string value = e->getStringAttribute(n).toStdString();
+        return finiteOr(frameworkDouble(value), defaultValue);
     }
 
     static juce::String text(Element e, std::string_view name, const juce::String& defaultValue)

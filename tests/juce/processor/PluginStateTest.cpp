@@ -441,6 +441,36 @@ TEST(PluginState, NumbersThatAreNotFiniteTakeTheirDefaults)
     }
 }
 
+// An exponent of ten digits or more (after its leading zeros) puts a number beyond a double's
+// range: infinite, which takes the default, or zero. The framework's number reader would
+// overflow an int on it. Read the same through the flat reader and through the framework's
+// tree (a document with an entity subset).
+TEST(PluginState, ExponentsOfTenDigitsOrMoreAreBeyondRange)
+{
+    struct Case { const char* text; double resoTrim; };
+    const Case cases[] = {
+        { "1e9999999999", 0.5 },                  // infinite: the default
+        { "3e2147483648", 0.5 },
+        { "1e1000000000", 0.5 },
+        { "-2.5E+00000000012345678901", 0.5 },    // minus infinite
+        { "1e-99999999999", 0.0 },
+        { "4E-2147483649", 0.0 },
+        { "7e0000000000001", 70.0 },              // leading zeros do not count
+        { "0.25e1e99999999999", 2.5 },            // the number ends at its first exponent
+    };
+    for (const char* prefix : { "", "<!DOCTYPE d [<!ENTITY e \"1\">]>" })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(prefix) + c.text);
+            auto p = makeProcessor();
+            restoreText(*p, std::string(prefix) + "<ZEL3PLUGINSETTINGS ResoTrim=\"" + c.text + "\" CurrentPattern=\"9\"/>");
+            EXPECT_EQ(p->ResoTrim, c.resoTrim);
+            EXPECT_EQ(p->getSynth()->currentPattern, 9);
+        }
+    }
+}
+
 TEST(PluginState, TextThatIsNotUtf8IsReadAsLatin1)
 {
     // A damaged or foreign block: names in Latin-1 and an overlong NUL. The framework's own
