@@ -340,6 +340,8 @@ juce::Image* PluginEditor::loadImage(const juce::File& file)
     auto* image = images.add(new juce::Image());
     if (drawCarriedSkin && file != juce::File() && file.getParentDirectory().getFileName() == gSkinName)
     {
+        // a picture of the skin's own; any other file of its folder (a replacement
+        // background) is read as usual
         const juce::String name = file.getFileName();
         auto known = carriedPictures.find(name);
         if (known == carriedPictures.end())
