@@ -346,8 +346,11 @@ juce::Image* PluginEditor::loadImage(const juce::File& file)
         auto known = carriedPictures.find(name);
         if (known == carriedPictures.end())
             known = carriedPictures.emplace(name, DefaultSkinInstaller::loadDefaultImage(name)).first;
-        *image = known->second;
-        return image;
+        if (known->second.isValid())
+        {
+            *image = known->second;
+            return image;
+        }
     }
     if (file != juce::File() && file.existsAsFile())
         *image = sharedImages->get(file);
