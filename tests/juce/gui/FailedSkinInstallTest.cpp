@@ -169,3 +169,29 @@ TEST_F(FailedSkinInstall, AZel2PanelWithoutAStatusLineSaysWhyInAMessageBox)
     EXPECT_EQ(boxes.shown[0].second,
               "Could not install the default skin: could not make the folder ZEL3-DevuvaZad-2 (File exists)");
 }
+
+TEST_F(FailedSkinInstall, AReplacementBackgroundInTheSkinFolderIsStillRead)
+{
+    // "Gui.ini" names a background of the user's own inside the default skin's folder; while
+    // the folder lacks a picture of the skin, only the skin's own pictures are the carried ones
+    juce::Image red(juce::Image::ARGB, 1508, 552, true);
+    red.clear(red.getBounds(), juce::Colour(0xFFFF0000u));
+    auto windowPixel = [&](bool whole)
+    {
+        clearDataFolder();
+        writePng(imageFolder().getChildFile("mybg.png"), red);
+        EXPECT_TRUE(testDataFolder().getChildFile("Gui.ini").replaceWithText(
+            "Skin = \"ZEL3-DevuvaZad-2.zel3skin\"\r\nBackground = \"ZEL3-DevuvaZad-2/mybg.png\"\r\n"));
+        if (!whole)   // the logo cannot be written: a full disk
+            EXPECT_EQ(::symlink("/dev/full", imageFolder().getChildFile("ZEL3-Logo-White.png.part~").getFullPathName().toRawUTF8()), 0);
+        EditorRig rig(false, 754, 276);
+        auto& editor = rig.open();
+        EXPECT_EQ(editor.isDrawingCarriedSkin(), !whole);
+        return editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f).getPixelAt(700, 20);
+    };
+    std::vector<juce::Colour> plain;
+    goodPanel(754, 276, &plain, { { 700, 20 } });
+    const juce::Colour whole = windowPixel(true);
+    EXPECT_NE(whole, plain[0]);   // the red background shows there
+    EXPECT_EQ(windowPixel(false), whole);
+}
