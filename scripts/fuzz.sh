@@ -5,7 +5,10 @@
 # - the ways a file from outside reaches the plug-in window ("Gui.ini", a skin key file, a ZEL2
 #   token file, a skin picture, a saved plug-in state followed by opening the window), built
 #   with the plug-in's shared code and the framework, seeded with the default skin, the ZEL2
-#   fixture skin and a real state; the window's targets run under xvfb-run.
+#   fixture skin and a real state; the window's targets run under xvfb-run;
+# - the state a host hands the VST3 component, through the framework's VST3 wrapper (the patched
+#   copy the plug-in is built from), seeded with the real states wrapped in the wrapper's
+#   trailer and with damaged trailers.
 # Every target first runs each input kept for it under tests/fixtures/regressions/ once.
 # A failing input is kept there as <reader>-crash-<sha1> (or -leak-, -oom-, -timeout-; the
 # regular tests replay that folder) and fails the run.
@@ -57,6 +60,7 @@ TARGETS=(
   "skin_tokens:skins:65536:display:skin_tokens"
   "skin_image::65536::skin_image"
   "plugin_state:states:1048576:display:plugin_state"
+  "vst3_state::65536::vst3_state"
 )
 
 wanted() {
@@ -100,6 +104,25 @@ extra_seeds() {
       ;;
     skin_image)
       for png in "$SKIN"/ZEL3-DevuvaZad-2/*.png; do cp -f "$png" "$corpus/seed-$(basename "$png")"; done
+      ;;
+    vst3_state)
+      # The component's state: the plug-in's block, then the wrapper's trailer (8 zero bytes,
+      # the private data: a tree holding "Bypass" false, its size 29, "JUCEPrivateData");
+      # the same with damaged sizes, cut in half, and the trailer alone. The smaller state only:
+      # the target is the wrapper's reading, not the plug-in's (plugin_state).
+      local state name
+      for state in tests/fixtures/states/session-first-patterns.state; do
+        name=$(basename "$state" .state)
+        { cat "$state"; printf '\0\0\0\0\0\0\0\0JUCEPrivateData\0\001\001Bypass\0\001\001\003\0'
+          printf '\035\0\0\0\0\0\0\0JUCEPrivateData'; } >"$corpus/seed-$name"
+        { cat "$state"; printf '\0\0\0\0\0\0\0\0JUCEPrivateData\0\001\001Bypass\0\001\001\003\0'
+          printf '\377\377\377\377\377\377\377\377JUCEPrivateData'; } >"$corpus/seed-$name-size-max"
+        { cat "$state"; printf '\0\0\0\0\0\0\0\0JUCEPrivateData\0\001\001Bypass\0\001\001\003\0'
+          printf '\0\0\0\0\001\0\0\0JUCEPrivateData'; } >"$corpus/seed-$name-size-2-32"
+        head -c $(($(stat -c %s "$state") / 2)) "$state" >"$corpus/seed-$name-half"
+      done
+      printf '\0\0\0\0\0\0\0\0JUCEPrivateData' >"$corpus/seed-trailer-alone-size-0"
+      printf '\001\0\0\0\0\0\0\0JUCEPrivateData' >"$corpus/seed-trailer-alone-size-1"
       ;;
   esac
 }
