@@ -9,6 +9,8 @@
 # - the state a host hands the VST3 component, through the framework's VST3 wrapper (the patched
 #   copy the plug-in is built from), seeded with the real states wrapped in the wrapper's
 #   trailer and with damaged trailers.
+# - an audio file dropped on the analyser, through the processor's loader, seeded with short
+#   files of every kind it takes (tests/fixtures/analyser, tests/tools/make_analyser_seeds.py).
 # Every target first runs each input kept for it under tests/fixtures/regressions/ once.
 # A failing input is kept there as <reader>-crash-<sha1> (or -leak-, -oom-, -timeout-; the
 # regular tests replay that folder) and fails the run.
@@ -60,6 +62,7 @@ TARGETS=(
   "skin_tokens:skins:65536:display:skin_tokens"
   "skin_image::65536::skin_image"
   "plugin_state:states:1048576:display:plugin_state"
+  "analyser_load:analyser:65536::analyser_load"
   "vst3_state::65536::vst3_state"
 )
 
@@ -145,6 +148,8 @@ for entry in "${selected[@]}"; do
   run=()
   if [ -n "$display" ]; then run=(xvfb-run -a -s "-screen 0 1280x1024x24"); fi
   export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+  # leaks inside system libraries that cannot be mended here (the file says which)
+  export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan-suppressions.txt"
 
   # each input kept for this reader first, one run each
   for input in tests/fixtures/regressions/"$reader"-*; do
