@@ -354,7 +354,8 @@ TEST(AnalyserFileInput, TruncatedFileLoadsTheSamplesItHolds)
 }
 
 // A file that yields no samples, or that no decoder takes, is a failed load ("Cannot read")
-// that leaves the file loaded before as it was.
+// that leaves the file loaded before as it was. So is a kind of file the analyser never took,
+// even one the decoder reads (a Sun audio file of two 16-bit samples).
 TEST(AnalyserFileInput, FilesWithoutSamplesAreFailedLoadsThatChangeNothing)
 {
     struct Case
@@ -364,6 +365,12 @@ TEST(AnalyserFileInput, FilesWithoutSamplesAreFailedLoadsThatChangeNothing)
     };
     Bytes oneByte;
     oneByte.push_back(0x7f);
+    Bytes sunAudio;
+    text(sunAudio, ".snd");
+    for (const uint32_t v : { 24u, 4u, 3u, 44100u, 1u })   // offset, size, 16-bit, rate, channels
+        be32(sunAudio, v);
+    for (const uint32_t v : { 0x4000u, 0xc000u })
+        be16(sunAudio, v);
     const Case cases[] = {
         { "header-only.wav", wav(1, 1, 16, 44100, 0, {}) },
         { "promises-100.wav", wav(1, 1, 16, 44100, 200, {}) },
@@ -375,6 +382,8 @@ TEST(AnalyserFileInput, FilesWithoutSamplesAreFailedLoadsThatChangeNothing)
         { "rate-1-hz.wav", wav(1, 1, 16, 1, 4, shorts({ 1, 2 })) },
         { "rate-4-mhz.wav", wav(1, 1, 16, 4000000, 4, shorts({ 1, 2 })) },
         { "no-channels.wav", wav(1, 0, 16, 44100, 4, shorts({ 1, 2 })) },
+        { "no-channels.aif", aiff(0, 2, Bytes(8, 0)) },
+        { "sun.au", sunAudio },
     };
     for (const Case& c : cases)
     {
