@@ -8,7 +8,7 @@
 #   fixture skin and a real state; the window's targets run under xvfb-run;
 # - the state a host hands the VST3 component, through the framework's VST3 wrapper (the patched
 #   copy the plug-in is built from), seeded with the real states wrapped in the wrapper's
-#   trailer and with damaged trailers.
+#   trailer and with damaged trailers;
 # - an audio file dropped on the analyser, through the processor's loader, seeded with short
 #   files of every kind it takes (tests/fixtures/analyser, tests/tools/make_analyser_seeds.py).
 # Every target first runs each input kept for it under tests/fixtures/regressions/ once.
