@@ -203,6 +203,23 @@ struct Loaded
         EXPECT_EQ(before.first, 0.5f);
     }
 };
+
+// Each file of cases (name, bytes) is refused with result and the status text prefix + its
+// name, and the analyser keeps what it had loaded.
+template <typename Cases>
+void expectRefusedWith(const Cases& cases, L result, const char* prefix)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Loaded l;
+        const juce::File f = l.temp.write(c.name, c.bytes);
+        const L got = l.p.loadAnalyserAudioFile(f.getFullPathName());
+        EXPECT_EQ(got, result);
+        EXPECT_EQ(PluginProcessor::describeAnalyserLoad(got, f.getFileName()), juce::String(prefix) + c.name);
+        EXPECT_TRUE(unchanged(l.p, l.before));
+    }
+}
 } // namespace
 
 // More channels than a real recording holds is refused with its own text, before anything is
@@ -221,16 +238,7 @@ TEST(AnalyserFileInput, ManyChannelsAreRefusedWithTheirOwnText)
         { "wide33.wav", wav(3, 33, 32, 44100, 33 * 4 * 2, floats(std::vector<float>(66, 0.25f))) },
         { "wide33.aif", aiff(33, 2, Bytes(33 * 4 * 2, 0)) },
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        Loaded l;
-        const juce::File f = l.temp.write(c.name, c.bytes);
-        const L result = l.p.loadAnalyserAudioFile(f.getFullPathName());
-        EXPECT_EQ(result, L::tooManyChannels);
-        EXPECT_EQ(PluginProcessor::describeAnalyserLoad(result, f.getFileName()), juce::String("Too many channels: ") + c.name);
-        EXPECT_TRUE(unchanged(l.p, l.before));
-    }
+    expectRefusedWith(cases, L::tooManyChannels, "Too many channels: ");
 
     // 32 channels load: channel c of the two frames holds c / 32 and -c / 32
     Loaded l;
@@ -385,16 +393,7 @@ TEST(AnalyserFileInput, FilesWithoutSamplesAreFailedLoadsThatChangeNothing)
         { "no-channels.aif", aiff(0, 2, Bytes(8, 0)) },
         { "sun.au", sunAudio },
     };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        Loaded l;
-        const juce::File f = l.temp.write(c.name, c.bytes);
-        const L result = l.p.loadAnalyserAudioFile(f.getFullPathName());
-        EXPECT_EQ(result, L::unreadable);
-        EXPECT_EQ(PluginProcessor::describeAnalyserLoad(result, f.getFileName()), juce::String("Cannot read ") + c.name);
-        EXPECT_TRUE(unchanged(l.p, l.before));
-    }
+    expectRefusedWith(cases, L::unreadable, "Cannot read ");
 }
 
 // Only regular files are opened: a FIFO named like an audio file (opening it would wait for a
