@@ -331,7 +331,9 @@ TEST (DefaultSkinInstaller, AFullDiskLeavesNoPartOfAPictureAndTheNextRunWritesTh
         EXPECT_EQ (contentOf (images.getChildFile (names[i])), carried (names[i]));
 
         if (i < 10)
+        {
             EXPECT_EQ (images.getChildFile (names[i]).getLastModificationTime(), juce::Time (2001, 0, 1, 12, 0));
+        }
     }
 
     EXPECT_EQ (images.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 18);

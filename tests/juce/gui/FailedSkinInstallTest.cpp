@@ -183,7 +183,9 @@ TEST_F(FailedSkinInstall, AReplacementBackgroundInTheSkinFolderIsStillRead)
         EXPECT_TRUE(testDataFolder().getChildFile("Gui.ini").replaceWithText(
             "Skin = \"ZEL3-DevuvaZad-2.zel3skin\"\r\nBackground = \"ZEL3-DevuvaZad-2/mybg.png\"\r\n"));
         if (!whole)   // the logo cannot be written: a full disk
+        {
             EXPECT_EQ(::symlink("/dev/full", imageFolder().getChildFile("ZEL3-Logo-White.png.part~").getFullPathName().toRawUTF8()), 0);
+        }
         EditorRig rig(false, 754, 276);
         auto& editor = rig.open();
         EXPECT_EQ(editor.isDrawingCarriedSkin(), !whole);
