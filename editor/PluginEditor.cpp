@@ -33,7 +33,6 @@ constexpr float kReferenceWidth = 754.0f;
 constexpr double kAspectRatio = 754.0 / 276.0;
 // A default skin that could not be installed is reported for ten seconds of the 20 Hz timer.
 constexpr int kSkinProblemTicks = 200;
-constexpr const char* kProductName = "Quarnix Morvane 3";
 
 // The setup view's parameter controls, by component ID, in the order the editor keeps them.
 const char* const kSetupSliderIds[12] = { "Reso Trim", "Gate Trim", "Detune",     "Bass Boost",

@@ -94,6 +94,9 @@ class PluginEditor : public juce::AudioProcessorEditor,
                      public juce::Timer
 {
 public:
+    // The title of the window's message boxes.
+    static constexpr const char* kProductName = "Quarnix Morvane 3";
+
     explicit PluginEditor(PluginProcessor& processor);
     ~PluginEditor() override;
 

@@ -24,7 +24,6 @@ namespace
 {
 constexpr int kMaxSkinItems = kMenuSkinLast - kMenuSkinBase + 1;   // 99
 constexpr int kReaderPathLimit = 255;     // the file readers take paths of at most 255 bytes
-constexpr const char* kProductName = "Quarnix Morvane 3";
 
 // A file item's label: the text after the last separator up to the last "." (the whole rest
 // when the last "." does not come after the last separator).
