@@ -1,17 +1,12 @@
 #include "DefaultSkinInstaller.h"
 
 #include "DefaultSkinData.h"
+#include "FileBytes.h"
 #include "RegularFile.h"
 #include "SkinImageReader.h"
 #include "defaultskin/DefaultSkinLayout.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace
 {
@@ -33,88 +28,19 @@ juce::String systemError (int error)
     return juce::String (std::strerror (error));
 }
 
-// Writes every byte to fd, going on after partial writes; false with errno set when the
-// system refuses one (a full disk gives ENOSPC here or when the file is synced).
-bool writeAll (int fd, const void* data, size_t size)
-{
-    const auto* bytes = static_cast<const char*> (data);
-
-    while (size > 0)
-    {
-        const ssize_t written = ::write (fd, bytes, size);
-
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
-
-            return false;
-        }
-
-        if (written == 0)
-        {
-            errno = ENOSPC;
-            return false;
-        }
-
-        bytes += written;
-        size -= (size_t) written;
-    }
-
-    return true;
-}
-
-// Writes the bytes to "<name>.part~" beside the target and moves that into place only once
-// every byte is on the disk, so the target either appears whole or not at all. An existing
-// target (file or folder) is left alone, also one that appears while we write.
+// Writes the file only when nothing has its name: an existing target (file, folder or link,
+// also one that appears while we write) is left alone and counts as installed. The bytes go to a
+// temporary file of this call's own that becomes the target only once all of them are on the
+// disk, so the target either appears whole or not at all.
 bool writeIfMissing (const juce::File& target, const void* data, size_t size, Problems& problems)
 {
-    if (target.exists())
+    int error = 0;
+
+    if (filebytes::writeNewFile (target.getFullPathName().toStdString(), data, size, error) != filebytes::NewFile::failed)
         return true;
 
-    const juce::String name = target.getFileName();
-    const std::string path = target.getFullPathName().toStdString();
-    const std::string temporary = path + ".part~";
-
-    auto fail = [&] (const char* what, int error)
-    {
-        ::unlink (temporary.c_str());
-        problems.add (juce::String (what) + " " + name + " (" + systemError (error) + ")");
-        return false;
-    };
-
-    const int fd = ::open (temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-
-    if (fd < 0)
-        return fail ("could not write", errno);
-
-    if (! writeAll (fd, data, size) || ::fsync (fd) != 0)
-    {
-        const int error = errno;
-        ::close (fd);
-        return fail ("could not write", error);
-    }
-
-    if (::close (fd) != 0)
-        return fail ("could not write", errno);
-
-    if (::renameat2 (AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-
-    const int error = errno;
-
-    // another start wrote it meanwhile: keep that one
-    if (error == EEXIST || target.exists())
-    {
-        ::unlink (temporary.c_str());
-        return true;
-    }
-
-    // a file system that cannot refuse to replace: the check just above has to do
-    if ((error == EINVAL || error == ENOSYS) && ::rename (temporary.c_str(), path.c_str()) == 0)
-        return true;
-
-    return fail ("could not write", error == EINVAL || error == ENOSYS ? errno : error);
+    problems.add ("could not write " + target.getFileName() + " (" + systemError (error) + ")");
+    return false;
 }
 
 bool folderReady (const juce::File& folder, Problems& problems)

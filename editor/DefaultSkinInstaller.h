@@ -9,9 +9,11 @@
 // "Audio Patterns" folders, and writes whatever of the following is missing there:
 // the key file "ZEL3-DevuvaZad-2.zel3skin", the image folder "ZEL3-DevuvaZad-2/" with every
 // picture of the skin, and a "Gui.ini" that names the skin. A file that exists is never
-// touched, whatever it holds. Each file is written whole or not at all (a temporary file,
-// synced, then moved into place), so a full disk or an interrupted start leaves no
-// half-written picture behind. Every start writes what an earlier one could not.
+// touched, whatever it holds, and a link under a file's name is neither followed nor replaced.
+// Each file is written whole or not at all (a temporary file of this start's own, synced, then
+// moved into place only while the name is free), so a full disk, an interrupted start or two
+// starts at once leave no half-written picture behind. Every start writes what an earlier one
+// could not.
 class DefaultSkinInstaller
 {
 public:

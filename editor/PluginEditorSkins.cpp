@@ -7,6 +7,7 @@
 #include "CHorizontalSwitch.h"
 #include "CIlluButton.h"
 #include "CScrollDigits.h"
+#include "FileBytes.h"
 #include "SafeText.h"
 #include "SkinTextReader.h"
 #include "SkinTokens.h"
@@ -14,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -200,7 +202,9 @@ bool PluginEditor::writeGuiIni(const juce::String& fileName)
     // the user's colours are kept
     for (int i = 0; i < guiIniColourKeys.size(); ++i)
         text << guiIniColourKeys[i] << " = " << guiIniColourValues[i] << "\r\n";
-    return file.replaceWithData(text.toRawUTF8(), text.getNumBytesAsUTF8());
+    // replaced whole through a temporary file of its own, never written through a link
+    return filebytes::writeFile(file.getFullPathName().toStdString(),
+                                std::string(text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }
 
 void PluginEditor::resolveSkin()

@@ -3,11 +3,15 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <climits>
 #include <cmath>
+#include <cstring>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "DefaultSkinInstaller.h"
+#include "ScriptedWrites.h"
 
 namespace
 {
@@ -282,9 +286,9 @@ TEST (DefaultSkinInstaller, ReportsASkinFolderInTheWayAndStillWritesTheRest)
 
 TEST (DefaultSkinInstaller, AFullDiskLeavesNoPartOfAPictureAndTheNextRunWritesTheRest)
 {
-    // The temporary file of each of the last eight pictures is a link to /dev/full, where every
-    // write fails with ENOSPC, as on a full disk (root included): ten of the eighteen pictures
-    // get written, the others not at all.
+    // The disk runs full while each of the last eight pictures is written: 512 bytes of it
+    // reach its temporary file, then every write fails with ENOSPC. Ten of the eighteen
+    // pictures get written, the others not at all.
     ScratchFolder scratch;
     const juce::File data = scratch.root.getChildFile ("data");
     const juce::File images = data.getChildFile ("ZEL3-DevuvaZad-2");
@@ -292,11 +296,16 @@ TEST (DefaultSkinInstaller, AFullDiskLeavesNoPartOfAPictureAndTheNextRunWritesTh
     const juce::StringArray names = DefaultSkinInstaller::imageFileNames();
     ASSERT_EQ (names.size(), 18);
 
+    scriptedwrites::Script script;
+
     for (int i = 10; i < 18; ++i)
-        ASSERT_EQ (::symlink ("/dev/full", images.getChildFile (names[i] + ".part~").getFullPathName().toRawUTF8()), 0);
+        script.fullFor.insert (names[i].toStdString());
 
     juce::String problem;
-    EXPECT_FALSE (DefaultSkinInstaller::install (data, &problem));
+    {
+        scriptedwrites::Scripted scripted (script);
+        EXPECT_FALSE (DefaultSkinInstaller::install (data, &problem));
+    }
     EXPECT_EQ (problem, "could not write kb08d.png (No space left on device) (+7 more)");
     EXPECT_FALSE (DefaultSkinInstaller::hasWholeImageFolder (data));
 
@@ -308,10 +317,13 @@ TEST (DefaultSkinInstaller, AFullDiskLeavesNoPartOfAPictureAndTheNextRunWritesTh
             EXPECT_EQ (contentOf (images.getChildFile (names[i])), carried (names[i]));
         else
             EXPECT_FALSE (images.getChildFile (names[i]).exists());
-
-        // the failed temporary files are gone (the links, not what they point at)
-        EXPECT_FALSE (images.getChildFile (names[i] + ".part~").exists());
     }
+
+    // all twenty files were written, and the eight failed temporary files are gone
+    ASSERT_EQ (script.temporaries.size(), 20u);
+
+    for (const auto& temporary : script.temporaries)
+        EXPECT_TRUE (scriptedwrites::gone (temporary)) << temporary;
 
     EXPECT_EQ (images.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 10);
     EXPECT_EQ (data.getChildFile ("Gui.ini").loadFileAsString(), juce::String (kGuiIni));
@@ -391,4 +403,249 @@ TEST (DefaultSkinInstaller, ASecondRunChangesNothing)
 
     for (const auto& seen : before)
         EXPECT_EQ (contentOf (seen.file), seen.content) << seen.file.getFullPathName();
+}
+
+namespace
+{
+// Every file the install writes, with the bytes it must hold.
+struct InstalledFile
+{
+    juce::File file;
+    juce::MemoryBlock bytes;
+};
+
+std::vector<InstalledFile> installedFiles (const juce::File& data)
+{
+    std::vector<InstalledFile> files;
+    files.push_back ({ data.getChildFile (DefaultSkinInstaller::kSkinFileName), carried (DefaultSkinInstaller::kSkinFileName) });
+
+    for (const auto& name : DefaultSkinInstaller::imageFileNames())
+        files.push_back ({ data.getChildFile (DefaultSkinInstaller::kSkinName).getChildFile (name), carried (name) });
+
+    files.push_back ({ data.getChildFile ("Gui.ini"), juce::MemoryBlock (kGuiIni, std::strlen (kGuiIni)) });
+    return files;
+}
+
+struct stat statOf (const juce::File& file)
+{
+    struct stat info {};
+    ::lstat (file.getFullPathName().toRawUTF8(), &info);
+    return info;
+}
+
+juce::String linkTarget (const juce::File& file)
+{
+    char buffer[PATH_MAX] = {};
+    const ssize_t n = ::readlink (file.getFullPathName().toRawUTF8(), buffer, sizeof buffer - 1);
+    return n >= 0 ? juce::String (buffer) : juce::String();
+}
+
+// Each file is a regular file of its own holding exactly the carried bytes.
+void expectWholeInstall (const juce::File& data)
+{
+    for (const auto& f : installedFiles (data))
+    {
+        SCOPED_TRACE (f.file.getFileName());
+        const struct stat info = statOf (f.file);
+        EXPECT_TRUE (S_ISREG (info.st_mode));
+        EXPECT_EQ (info.st_nlink, 1u);
+        EXPECT_EQ (contentOf (f.file), f.bytes);
+    }
+}
+} // namespace
+
+TEST (DefaultSkinInstaller, NothingIsWrittenThroughALinkAtATemporaryName)
+{
+    // Links to a file of the user's planted, for every file of the install, at the temporary
+    // name all starts once shared and at one of the form each write now picks for itself.
+    ScratchFolder scratch;
+    const juce::File data = scratch.root.getChildFile ("data");
+    ASSERT_TRUE (data.getChildFile (DefaultSkinInstaller::kSkinName).createDirectory().wasOk());
+    const juce::File victim = scratch.root.getChildFile ("victim.txt");
+    ASSERT_TRUE (victim.replaceWithText ("the user's own file", false, false, nullptr));
+
+    juce::Array<juce::File> planted;
+
+    for (const auto& f : installedFiles (data))
+    {
+        for (const char* suffix : { ".part~", ".aaaaaaaa.part~" })
+        {
+            const juce::File link = f.file.getSiblingFile (f.file.getFileName() + suffix);
+            ASSERT_EQ (::symlink (victim.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+            planted.add (link);
+        }
+    }
+
+    scriptedwrites::Script script;
+    juce::String problem = "stale";
+    {
+        scriptedwrites::Scripted scripted (script);
+        EXPECT_TRUE (DefaultSkinInstaller::install (data, &problem));
+    }
+    EXPECT_EQ (problem, "");
+
+    EXPECT_EQ (victim.loadFileAsString(), "the user's own file");
+    expectWholeInstall (data);
+
+    // the planted links are not ours: still there, still pointing where they did
+    for (const auto& link : planted)
+        EXPECT_EQ (linkTarget (link), victim.getFullPathName()) << link.getFileName();
+
+    // every write went to a new, empty regular file beside its target, since removed
+    ASSERT_EQ (script.temporaries.size(), 20u);
+
+    for (size_t i = 0; i < script.temporaries.size(); ++i)
+    {
+        SCOPED_TRACE (script.temporaries[i]);
+        EXPECT_TRUE (S_ISREG (script.firstSeen[i].st_mode));
+        EXPECT_EQ (script.firstSeen[i].st_size, 0);
+        EXPECT_EQ (script.firstSeen[i].st_nlink, 1u);
+        EXPECT_TRUE (scriptedwrites::gone (script.temporaries[i]));
+    }
+
+    EXPECT_EQ (data.getChildFile (DefaultSkinInstaller::kSkinName).getNumberOfChildFiles (juce::File::findFilesAndDirectories), 18 + 36);
+}
+
+TEST (DefaultSkinInstaller, ALinkUnderAFilesNameIsNeitherFollowedNorReplaced)
+{
+    // A link where the key file, a picture or "Gui.ini" belongs counts as a file that is there:
+    // left as it is, whether it points at a file or nowhere; the rest is installed.
+    struct Case
+    {
+        const char* file;   // relative to the data folder
+        bool dangling;
+    };
+    const Case cases[] = {
+        { "ZEL3-DevuvaZad-2.zel3skin", false }, { "ZEL3-DevuvaZad-2.zel3skin", true },
+        { "ZEL3-DevuvaZad-2/kb03d.png", false }, { "ZEL3-DevuvaZad-2/kb03d.png", true },
+        { "Gui.ini", false },                    { "Gui.ini", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.file) + (c.dangling ? " (dangling)" : ""));
+        ScratchFolder scratch;
+        const juce::File data = scratch.root.getChildFile ("data");
+        ASSERT_TRUE (data.getChildFile (DefaultSkinInstaller::kSkinName).createDirectory().wasOk());
+        const juce::File victim = scratch.root.getChildFile ("victim.txt");
+        if (! c.dangling)
+        {
+            ASSERT_TRUE (victim.replaceWithText ("the user's own file", false, false, nullptr));
+        }
+        const juce::File link = data.getChildFile (c.file);
+        ASSERT_EQ (::symlink (victim.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+
+        juce::String problem = "stale";
+        EXPECT_TRUE (DefaultSkinInstaller::install (data, &problem));
+        EXPECT_EQ (problem, "");
+
+        EXPECT_TRUE (S_ISLNK (statOf (link).st_mode));
+        EXPECT_EQ (linkTarget (link), victim.getFullPathName());
+
+        if (c.dangling)
+        {
+            EXPECT_FALSE (victim.exists());
+        }
+        else
+        {
+            EXPECT_EQ (victim.loadFileAsString(), "the user's own file");
+        }
+
+        for (const auto& f : installedFiles (data))
+        {
+            if (f.file != link)
+            {
+                EXPECT_EQ (contentOf (f.file), f.bytes) << f.file.getFileName();
+            }
+        }
+
+        // no temporary file left
+        EXPECT_EQ (data.getChildFile (DefaultSkinInstaller::kSkinName).getNumberOfChildFiles (juce::File::findFilesAndDirectories), 18);
+        EXPECT_EQ (data.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 5);
+    }
+}
+
+TEST (DefaultSkinInstaller, TwoStartsAtOnceLeaveEveryFileWhole)
+{
+    // A standalone and a host start for the first time together: while the first start has
+    // half of one file in its temporary file, the second runs its whole install into the same
+    // folder. Both succeed; each file is the carried one, whole, and the first start's
+    // temporary file is neither truncated nor taken by the second.
+    const char* const halfWrittenAt[] = { "ZEL3-DevuvaZad-2.zel3skin", "background.png", "kb03d.png",
+                                          "ZEL3-Logo-White.png", "Gui.ini" };
+
+    for (const char* name : halfWrittenAt)
+    {
+        SCOPED_TRACE (name);
+        ScratchFolder scratch;
+        const juce::File data = scratch.root.getChildFile ("data");
+
+        scriptedwrites::Script script;
+        script.interludeAt = name;
+        bool secondRan = false;
+        script.interlude = [&] (int fd)
+        {
+            struct stat before {};
+            ASSERT_EQ (::fstat (fd, &before), 0);
+            ASSERT_GT (before.st_size, 0);
+
+            juce::String problem = "stale";
+            EXPECT_TRUE (DefaultSkinInstaller::install (data, &problem));
+            EXPECT_EQ (problem, "");
+            expectWholeInstall (data);
+            secondRan = true;
+
+            struct stat after {};
+            ASSERT_EQ (::fstat (fd, &after), 0);
+            EXPECT_EQ (after.st_size, before.st_size);
+            EXPECT_EQ (after.st_nlink, 1u);   // not moved into place by the second start
+        };
+
+        juce::String problem = "stale";
+        {
+            scriptedwrites::Scripted scripted (script);
+            EXPECT_TRUE (DefaultSkinInstaller::install (data, &problem));
+        }
+        EXPECT_TRUE (secondRan);
+        EXPECT_EQ (problem, "");
+        expectWholeInstall (data);
+        EXPECT_TRUE (DefaultSkinInstaller::hasWholeImageFolder (data));
+
+        for (const auto& temporary : script.temporaries)
+            EXPECT_TRUE (scriptedwrites::gone (temporary)) << temporary;
+
+        EXPECT_EQ (data.getChildFile (DefaultSkinInstaller::kSkinName).getNumberOfChildFiles (juce::File::findFilesAndDirectories), 18);
+        EXPECT_EQ (data.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 5);
+    }
+}
+
+TEST (DefaultSkinInstaller, AnotherStartsTemporaryFilesAreNeitherUsedNorTruncated)
+{
+    // Another start has its temporary files beside every file of the install (of the old shared
+    // name and of the new form), part written: this start writes files of its own and leaves
+    // those as they are.
+    ScratchFolder scratch;
+    const juce::File data = scratch.root.getChildFile ("data");
+    ASSERT_TRUE (data.getChildFile (DefaultSkinInstaller::kSkinName).createDirectory().wasOk());
+
+    std::vector<InstalledFile> theirs;
+
+    for (const auto& f : installedFiles (data))
+    {
+        for (const char* suffix : { ".part~", ".qqqqqqqq.part~" })
+        {
+            const juce::MemoryBlock half (f.bytes.getData(), f.bytes.getSize() / 2);
+            const juce::File file = f.file.getSiblingFile (f.file.getFileName() + suffix);
+            ASSERT_TRUE (file.replaceWithData (half.getData(), half.getSize()));
+            theirs.push_back ({ file, half });
+        }
+    }
+
+    ASSERT_TRUE (DefaultSkinInstaller::install (data));
+    expectWholeInstall (data);
+
+    for (const auto& f : theirs)
+        EXPECT_EQ (contentOf (f.file), f.bytes) << f.file.getFileName();
+
+    EXPECT_EQ (data.getChildFile (DefaultSkinInstaller::kSkinName).getNumberOfChildFiles (juce::File::findFilesAndDirectories), 18 + 36);
 }

@@ -6,10 +6,11 @@
 #include "EditorRig.h"
 #include "FileDialogs.h"
 #include "InfoTextMode.h"
+#include "ScriptedWrites.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <optional>
 
 using namespace editortest;
 
@@ -84,20 +85,22 @@ TEST_F(FailedSkinInstall, TheWindowSaysWhyDrawsTheCarriedPicturesAndTheNextStart
 {
     const auto good = goodPanel(1131, 414);
 
-    // The data folder of a first start on a full disk: the temporary file of each of the last
-    // eight pictures is a link to /dev/full, where every write fails with ENOSPC (root
-    // included). The user already had a "kb03d.png" of their own there.
+    // A first start on a full disk: the disk runs full while each of the last eight pictures
+    // is written (512 bytes reach its temporary file, then every write fails with ENOSPC). The
+    // user already had a "kb03d.png" of their own there.
     const juce::StringArray names = DefaultSkinInstaller::imageFileNames();
     ASSERT_EQ(names.size(), 18);
     ASSERT_TRUE(imageFolder().createDirectory().wasOk());
+    scriptedwrites::Script fullDisk;
     for (int i = 10; i < 18; ++i)
-        ASSERT_EQ(::symlink("/dev/full", imageFolder().getChildFile(names[i] + ".part~").getFullPathName().toRawUTF8()), 0);
+        fullDisk.fullFor.insert(names[i].toStdString());
     const juce::File own = imageFolder().getChildFile("kb03d.png");
     writePng(own, fixtureStrip(3, 100, 100, 63));
     juce::MemoryBlock ownBytes;
     ASSERT_TRUE(own.loadFileAsData(ownBytes));
 
     {
+        scriptedwrites::Scripted scripted(fullDisk);
         EditorRig rig(false, 1131, 414);
         auto& editor = rig.open();
         // the message is set for 200 ticks; the constructor's own timer call took one
@@ -124,8 +127,12 @@ TEST_F(FailedSkinInstall, TheWindowSaysWhyDrawsTheCarriedPicturesAndTheNextStart
     for (int i = 10; i < 18; ++i)
     {
         EXPECT_FALSE(imageFolder().getChildFile(names[i]).exists()) << names[i];
-        EXPECT_FALSE(imageFolder().getChildFile(names[i] + ".part~").exists()) << names[i];
     }
+    // the key file, the seventeen pictures the user lacked and "Gui.ini" were written
+    EXPECT_GE(fullDisk.temporaries.size(), 19u);
+    for (const auto& temporary : fullDisk.temporaries)
+        EXPECT_TRUE(scriptedwrites::gone(temporary)) << temporary;
+    EXPECT_EQ(imageFolder().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 10);
     juce::MemoryBlock after;
     ASSERT_TRUE(own.loadFileAsData(after));
     EXPECT_EQ(after, ownBytes);
@@ -182,9 +189,12 @@ TEST_F(FailedSkinInstall, AReplacementBackgroundInTheSkinFolderIsStillRead)
         writePng(imageFolder().getChildFile("mybg.png"), red);
         EXPECT_TRUE(testDataFolder().getChildFile("Gui.ini").replaceWithText(
             "Skin = \"ZEL3-DevuvaZad-2.zel3skin\"\r\nBackground = \"ZEL3-DevuvaZad-2/mybg.png\"\r\n"));
+        scriptedwrites::Script fullDisk;
+        std::optional<scriptedwrites::Scripted> scripted;
         if (!whole)   // the logo cannot be written: a full disk
         {
-            EXPECT_EQ(::symlink("/dev/full", imageFolder().getChildFile("ZEL3-Logo-White.png.part~").getFullPathName().toRawUTF8()), 0);
+            fullDisk.fullFor.insert("ZEL3-Logo-White.png");
+            scripted.emplace(fullDisk);
         }
         EditorRig rig(false, 754, 276);
         auto& editor = rig.open();
