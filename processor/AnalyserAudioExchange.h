@@ -31,12 +31,12 @@ struct AnalyserAudio
 // Hands the analyser's files from the message thread to the audio thread with no lock and no
 // allocation on the audio thread.
 //
-// The message thread builds a file and publishes it. At the start of each block the audio
-// thread takes the newest published file and marks it as the one it reads until its next
-// block start. The message thread frees a file only when it is neither the newest nor the
-// one marked, so a file the audio thread reads is never freed under it: the audio thread
-// marks a file first and checks that it is still the newest afterwards, and the message
-// thread publishes first and reads the mark afterwards.
+// The message thread builds a file and publishes it. Once in each block, before it reads a
+// file, the audio thread takes the newest published file and marks it as the one it reads
+// until it takes a file in its next block. The message thread frees a file only when it is
+// neither the newest nor the one marked, so a file the audio thread reads is never freed
+// under it: the audio thread marks a file first and checks that it is still the newest
+// afterwards, and the message thread publishes first and reads the mark afterwards.
 class AnalyserAudioExchange
 {
 public:

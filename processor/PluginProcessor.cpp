@@ -240,7 +240,7 @@ PluginProcessor::PluginProcessor()
     // 12. analyser audio (no file yet)
     captureIndex = 0;
     analyserPlayback = 0;
-    analyserPlayPosition = 0.0;
+    analyserPlayPosition.restart();
     analyserFileLength = 0;
 
     // 13. buffers (the analyser's file buffer is built when a file is loaded)
@@ -335,7 +335,7 @@ void PluginProcessor::restartFromDefinedState(double sampleRate)
     std::fill(std::begin(heldVelocities), std::end(heldVelocities), 0);
     std::fill(std::begin(heldOrder), std::end(heldOrder), 0);
     heldOrderCounter = 0;
-    analyserPlayPosition = 0.0;
+    analyserPlayPosition.restart();
 }
 double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
 bool PluginProcessor::acceptsMidi() const { return true; }

@@ -7,6 +7,7 @@
 #include "AdvancedRandom.h"
 #include "AnalyserAudioExchange.h"
 #include "AnalyserFileDecoder.h"
+#include "AnalyserPlayPosition.h"
 #include "MtsClient.h"
 #include "ParameterIds.h"
 #include "SharedSkinImages.h"
@@ -194,15 +195,18 @@ public:
 
     // ---- analyser audio
     // The loaded file lives in analyserFiles: built by loadAnalyserAudioFile on the message
-    // thread and taken over by the audio thread at a block start. analyserFileLength and
+    // thread and taken over by the audio thread once per block. analyserFileLength and
     // analyserFileRate describe the newest file for the message thread (the views); the audio
     // thread plays the file it took over, with that file's own length and rate.
     // The file is decoded by AnalyserFileDecoder; no reader of the framework ever sees it.
+    // The play position is owned by the audio thread: the message thread seeks through
+    // analyserPlayPosition.seek and reads it with analyserPlayPosition.get. The Play Wave flag
+    // is written by the message thread and read by the audio thread.
     AnalyserAudioExchange analyserFiles;
     int analyserFileLength = 0;
-    double analyserPlayPosition = 0.0;
+    AnalyserPlayPosition analyserPlayPosition;
     double analyserFileRate = 44100.0;
-    int analyserPlayback = 0;
+    std::atomic<int> analyserPlayback { 0 };
     // The newest file's samples (every channel of the whole file), or an empty buffer.
     // Message thread.
     const juce::AudioBuffer<float>& analyserFileBuffer() const;
@@ -241,7 +245,8 @@ public:
     void applyOutputStages(float* out, int count, double sampleRate);
     void writeMidiOutput(juce::MidiBuffer& midiMessages);
     void captureProbe(int count);
-    void mixAnalyserPlayback(const AnalyserAudio* file, float* ch0, float* ch1, int count, double sampleRate);
+    void mixAnalyserPlayback(const AnalyserAudio* file, double& position, float* ch0, float* ch1, int count,
+                             double sampleRate);
 
     // ---- state and files ---- (PluginProcessorState.cpp and further files of their own)
     void getStateInformation(juce::MemoryBlock& destData) override;

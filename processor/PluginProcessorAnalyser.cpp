@@ -30,10 +30,13 @@ void PluginProcessor::setAnalyserAudio(std::unique_ptr<AnalyserAudio> audio)
     analyserFileLength = audio != nullptr ? audio->getLength() : 0;
     if (audio != nullptr)
         analyserFileRate = audio->rate;
-    analyserPlayPosition = 0.0;
-    // the audio thread takes it over at its next block start; the file it played until then
-    // is freed here, on the message thread, once that block has moved on
+    // the audio thread takes it over at its next block; the file it played until then is
+    // freed here, on the message thread, once that block has moved on
     analyserFiles.publish(std::move(audio));
+    // The new file plays from its start: posted after the file, so a block that takes this
+    // seek (it takes the seek before the file) plays the new file. A seek posted before the
+    // load is replaced.
+    analyserPlayPosition.seek(0.0);
 }
 
 const juce::AudioBuffer<float>& PluginProcessor::analyserFileBuffer() const

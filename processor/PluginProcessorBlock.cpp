@@ -43,9 +43,6 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
 
     // An engine change from the message thread lands here, never inside a block.
     const int engine = takeEmulationEngineForBlock();
-    // The analyser's file for this block: a file loaded since the last block is taken over
-    // here, and the one played before is no longer read from now on.
-    const AnalyserAudio* const analyserAudio = analyserFiles.takeForBlock();
     int runRequest = voice.runRequest;
 
     // 1. Clear: the system has no audio input; every channel starts silent.
@@ -128,9 +125,16 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     // 12. The capture ring of the scope.
     captureProbe(n);
 
-    // 13. The analyser's audio file, looped.
+    // 13. The analyser's audio file, looped. A seek posted since the last block is taken over
+    // first, after a transport start of this block (so that start does not undo it), then the
+    // file: a file loaded since the last block is taken over here, and the one played before
+    // is no longer read from now on. A load publishes its file before its seek to the start,
+    // so a block that takes that seek plays the new file.
+    double& analyserPosition = analyserPlayPosition.beginBlock();
+    const AnalyserAudio* const analyserAudio = analyserFiles.takeForBlock();
     if (ch0 != nullptr)
-        mixAnalyserPlayback(analyserAudio, ch0, ch1, n, sr);
+        mixAnalyserPlayback(analyserAudio, analyserPosition, ch0, ch1, n, sr);
+    analyserPlayPosition.endBlock();
 }
 
 int PluginProcessor::syncToHost(int& runRequest)
@@ -410,9 +414,10 @@ void PluginProcessor::captureProbe(int count)
     }
 }
 
-void PluginProcessor::mixAnalyserPlayback(const AnalyserAudio* file, float* ch0, float* ch1, int count, double sr)
+void PluginProcessor::mixAnalyserPlayback(const AnalyserAudio* file, double& position, float* ch0, float* ch1,
+                                          int count, double sr)
 {
-    if (analyserPlayback == 0 || file == nullptr || file->samples.getNumChannels() < 1 || file->getLength() < 1)
+    if (analyserPlayback.load() == 0 || file == nullptr || file->samples.getNumChannels() < 1 || file->getLength() < 1)
         return;
     // the file's own length and rate: the message thread's numbers may already describe the
     // next file
@@ -421,12 +426,12 @@ void PluginProcessor::mixAnalyserPlayback(const AnalyserAudio* file, float* ch0,
     const double increment = file->rate / sr;
     for (int i = 0; i < count; ++i)
     {
-        if (!(analyserPlayPosition >= 0.0) || analyserPlayPosition >= static_cast<double>(length))
-            analyserPlayPosition = 0.0;
-        const float s = samples[static_cast<int>(analyserPlayPosition)];
+        if (!(position >= 0.0) || position >= static_cast<double>(length))
+            position = 0.0;
+        const float s = samples[static_cast<int>(position)];
         ch0[i] += s;
         if (ch1 != nullptr)
             ch1[i] += s;
-        analyserPlayPosition += increment;
+        position += increment;
     }
 }

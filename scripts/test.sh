@@ -3,7 +3,7 @@
 # the full Release build (plug-in, standalone, tests, benchmarks), a short fuzzing run of
 # the file readers, then the engine and its tests again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and the analyser's file hand-over (plug-in code and JUCE
-# included) under AddressSanitizer.
+# included) under AddressSanitizer and under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -31,3 +31,10 @@ cmake -S . -B build-asan-juce -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL3X
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
 ASAN_OPTIONS=detect_leaks=0 cmake --build build-asan-juce -j "$JOBS" --target analyser_asan_tests
 ASAN_OPTIONS=detect_leaks=1 build-asan-juce/tests/juce/analyser_asan_tests
+
+# The same tests under ThreadSanitizer: the message thread loads, seeks and presses Play Wave
+# while the audio thread plays, and every field they share must be handed over.
+cmake -S . -B build-tsan-juce -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEL3X_TSAN_JUCE=ON -DZEL3X_BENCH=OFF \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+cmake --build build-tsan-juce -j "$JOBS" --target analyser_tsan_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" build-tsan-juce/tests/juce/analyser_tsan_tests

@@ -108,7 +108,7 @@ void CPatternAnalyzer::tick(bool visible)
         const auto* p = processor();
         if (auto* c = findControl(kPlayWave))
         {
-            c->setText(p != nullptr && p->analyserPlayback != 0 ? "Stop Wave" : "Play Wave");
+            c->setText(p != nullptr && p->analyserPlayback.load() != 0 ? "Stop Wave" : "Play Wave");
             c->dirty = 1;
         }
         if (auto* c = findControl(kPlayPattern))
@@ -132,14 +132,18 @@ void CPatternAnalyzer::controlClicked(int id)
     switch (id)
     {
         case kPlayWave:
+        {
             if (p == nullptr)
                 break;
-            p->analyserPlayback = p->analyserPlayback != 0 ? 0 : 1;
-            // without a clicked position since the last press, playing starts at the file's start
-            if (p->analyserPlayback != 0 && positionSet == 0)
-                p->analyserPlayPosition = 0.0;
+            const bool start = p->analyserPlayback.load() == 0;
+            // without a clicked position since the last press, playing starts at the file's
+            // start (the seek goes first, so no block plays from the old position)
+            if (start && positionSet == 0)
+                p->analyserPlayPosition.seek(0.0);
+            p->analyserPlayback.store(start ? 1 : 0);
             positionSet = 0;
             break;
+        }
         case kPlayPattern:
             if (sequencer == nullptr)
                 break;
@@ -291,8 +295,8 @@ void CPatternAnalyzer::mouseDown(const juce::MouseEvent& e)
         {
             pressedId = kPlaybackPosition;
             if (auto* p = processor())
-                p->analyserPlayPosition = static_cast<double>(
-                    static_cast<int>(clamp01(fractionForPixel(x)) * static_cast<float>(fileSampleCount())));
+                p->analyserPlayPosition.seek(static_cast<double>(
+                    static_cast<int>(clamp01(fractionForPixel(x)) * static_cast<float>(fileSampleCount()))));
             positionSet = 1;
             repaint();
         }
@@ -332,8 +336,8 @@ void CPatternAnalyzer::mouseDrag(const juce::MouseEvent& e)
             break;
         case kPlaybackPosition:
             if (auto* p = processor())
-                p->analyserPlayPosition
-                    = static_cast<double>(static_cast<int>(static_cast<float>(fileSampleCount()) * clamp01(a)));
+                p->analyserPlayPosition.seek(
+                    static_cast<double>(static_cast<int>(static_cast<float>(fileSampleCount()) * clamp01(a))));
             repaint();
             break;
         default:
@@ -445,7 +449,7 @@ void CPatternAnalyzer::paintWave(juce::Graphics& g)
     // play cursor
     if (n > 0)
     {
-        const double position = processor()->analyserPlayPosition;
+        const double position = processor()->analyserPlayPosition.get();
         const double x = position * f / n + e;
         if (std::isfinite(x) && std::abs(x) < 1e6)
         {

@@ -59,7 +59,7 @@ inline Outcome loadAndCheck(PluginProcessor& p, const juce::File& file, const vo
     const AnalyserAudio* const fileBefore = p.analyserFiles.newest();
     const int lengthBefore = p.analyserFileLength;
     const double rateBefore = p.analyserFileRate;
-    const double positionBefore = p.analyserPlayPosition;
+    const double positionBefore = p.analyserPlayPosition.get();
 
     outcome.result = p.loadAnalyserAudioFile(file.getFullPathName());
     if (outcome.result != PluginProcessor::AnalyserLoad::loaded)
@@ -67,7 +67,7 @@ inline Outcome loadAndCheck(PluginProcessor& p, const juce::File& file, const vo
         if (PluginProcessor::describeAnalyserLoad(outcome.result, "f").isEmpty())
             problem = "a refusal without a reason";
         else if (p.analyserFiles.newest() != fileBefore || p.analyserFileLength != lengthBefore
-                 || p.analyserFileRate != rateBefore || p.analyserPlayPosition != positionBefore)
+                 || p.analyserFileRate != rateBefore || p.analyserPlayPosition.get() != positionBefore)
             problem = "a failed load changed the analyser";
         return outcome;
     }
@@ -93,7 +93,7 @@ inline Outcome loadAndCheck(PluginProcessor& p, const juce::File& file, const vo
         problem << "over ten minutes; ";
     if (static_cast<int64_t>(outcome.channels) * outcome.length > AnalyserFileDecoder::kMaxSamples)
         problem << "too many samples; ";
-    if (p.analyserPlayPosition != 0.0)
+    if (p.analyserPlayPosition.get() != 0.0)
         problem << "playback not at the start; ";
     for (int c = 0; c < outcome.channels; ++c)
     {

@@ -690,37 +690,37 @@ TEST(AnalyserView, PlayWaveFromAClickedPosition)
 
         rig.view.mouseDown(mouseAt(rig.view, c.clickX, c.clickY));
         EXPECT_EQ(rig.view.pressedId, 203);
-        EXPECT_EQ(rig.processor.analyserPlayPosition, c.position);
+        EXPECT_EQ(rig.processor.analyserPlayPosition.get(), c.position);
         EXPECT_EQ(rig.view.positionSet, 1);
         rig.view.mouseUp(mouseAt(rig.view, c.clickX, c.clickY));
 
         rig.click(c.playWave.x, c.playWave.y);
         EXPECT_EQ(rig.processor.analyserPlayback, 1);
-        EXPECT_EQ(rig.processor.analyserPlayPosition, c.position);   // starts where clicked
+        EXPECT_EQ(rig.processor.analyserPlayPosition.get(), c.position);   // starts where clicked
         EXPECT_EQ(rig.view.positionSet, 0);
 
         rig.click(c.playWave.x, c.playWave.y);
         EXPECT_EQ(rig.processor.analyserPlayback, 0);
-        rig.processor.analyserPlayPosition = 1234.0;
+        rig.processor.analyserPlayPosition.seek(1234.0);
         rig.click(c.playWave.x, c.playWave.y);
         EXPECT_EQ(rig.processor.analyserPlayback, 1);
-        EXPECT_EQ(rig.processor.analyserPlayPosition, 0.0);   // no click since the last press
+        EXPECT_EQ(rig.processor.analyserPlayPosition.get(), 0.0);   // no click since the last press
 
         // the strip at the top takes no position
         rig.view.mouseDown(mouseAt(rig.view, c.reserved.x, c.reserved.y));
         EXPECT_EQ(rig.view.pressedId, 202);
-        EXPECT_EQ(rig.processor.analyserPlayPosition, 0.0);
+        EXPECT_EQ(rig.processor.analyserPlayPosition.get(), 0.0);
         rig.view.mouseUp(mouseAt(rig.view, c.reserved.x, c.reserved.y));
         rig.view.mouseDown(mouseAt(rig.view, c.belowReserved.x, c.belowReserved.y));
         EXPECT_EQ(rig.view.pressedId, 203);
 
         // dragging moves the position, held to the file
         rig.view.mouseDrag(mouseAt(rig.view, c.dragX, c.clickY));
-        EXPECT_EQ(rig.processor.analyserPlayPosition, c.dragPosition);
+        EXPECT_EQ(rig.processor.analyserPlayPosition.get(), c.dragPosition);
         rig.view.mouseDrag(mouseAt(rig.view, -100, c.clickY));
-        EXPECT_EQ(rig.processor.analyserPlayPosition, 0.0);
+        EXPECT_EQ(rig.processor.analyserPlayPosition.get(), 0.0);
         rig.view.mouseDrag(mouseAt(rig.view, 5000, c.clickY));
-        EXPECT_EQ(rig.processor.analyserPlayPosition, 44100.0);
+        EXPECT_EQ(rig.processor.analyserPlayPosition.get(), 44100.0);
         rig.view.mouseUp(mouseAt(rig.view, 5000, c.clickY));
         EXPECT_EQ(rig.view.pressedId, -1);
     }
@@ -732,7 +732,7 @@ TEST(AnalyserView, PlayCursorIsDrawnAtThePosition)
     AnalyserRig rig(1.0f);
     ASSERT_TRUE(rig.view.loadAndDetect(writeAudio("silence-cursor.wav", std::vector<float>(44100, 0.0f))));
     rig.pattern().setLength(1);
-    rig.processor.analyserPlayPosition = 11025.0;
+    rig.processor.analyserPlayPosition.seek(11025.0);
     const auto image = viewtest::snapshot(rig.view);
     EXPECT_EQ(image.getPixelAt(233, 20).getARGB(), 0xFFFFFFFFu);
     EXPECT_EQ(image.getPixelAt(233, 110).getARGB(), 0xFFFFFFFFu);
@@ -902,7 +902,7 @@ TEST(AnalyserView, Snapshot)
     ASSERT_TRUE(rig.view.loadAndDetect(writeAudio("snapshot.wav", samples)));
     rig.view.leftMarker = 0.05f;
     rig.view.rightMarker = 0.95f;
-    rig.processor.analyserPlayPosition = 30000.0;
+    rig.processor.analyserPlayPosition.seek(30000.0);
     rig.view.mouseMove(mouseAt(rig.view, 70, 60));
     rig.view.tick(true);
     rig.view.tick(true);

@@ -170,7 +170,7 @@ struct Held
     static Held of(const PluginProcessor& p)
     {
         const auto* f = p.analyserFiles.newest();
-        return { f, p.analyserFileLength, p.analyserFileRate, p.analyserPlayPosition,
+        return { f, p.analyserFileLength, p.analyserFileRate, p.analyserPlayPosition.get(),
                  f != nullptr ? f->samples.getSample(0, 0) : 0.0f };
     }
 };
@@ -198,7 +198,7 @@ struct Loaded
         const juce::File kept = temp.write("kept.wav", wav(3, 1, 32, 22050, 400, floats(std::vector<float>(100, 0.5f))));
         EXPECT_EQ(p.loadAnalyserAudioFile(kept.getFullPathName()), L::loaded);
         EXPECT_EQ(p.analyserFileLength, 100);
-        p.analyserPlayPosition = 17.0;
+        p.analyserPlayPosition.seek(17.0);
         before = Held::of(p);
         EXPECT_EQ(before.first, 0.5f);
     }
@@ -352,7 +352,7 @@ TEST(AnalyserFileInput, TruncatedFileLoadsTheSamplesItHolds)
         ASSERT_EQ(l.p.loadAnalyserAudioFile(f.getFullPathName()), L::loaded);
         EXPECT_EQ(l.p.analyserFileLength, c.length);
         EXPECT_EQ(l.p.analyserFileRate, 44100.0);
-        EXPECT_EQ(l.p.analyserPlayPosition, 0.0);
+        EXPECT_EQ(l.p.analyserPlayPosition.get(), 0.0);
         const auto& buffer = l.p.analyserFileBuffer();
         ASSERT_EQ(buffer.getNumChannels(), c.channels);
         ASSERT_EQ(buffer.getNumSamples(), c.length);

@@ -63,7 +63,7 @@ TEST(AnalyserFile, LoadsAndTranscribes)
     EXPECT_EQ(p->loadAnalyserAudioFile(wav.getFullPathName()), PluginProcessor::AnalyserLoad::loaded);
     EXPECT_EQ(p->analyserFileLength, 16000);
     EXPECT_DOUBLE_EQ(p->analyserFileRate, 48000.0);
-    EXPECT_EQ(p->analyserPlayPosition, 0.0);
+    EXPECT_EQ(p->analyserPlayPosition.get(), 0.0);
     ASSERT_EQ(p->analyserFileBuffer().getNumChannels(), 1);
     ASSERT_EQ(p->analyserFileBuffer().getNumSamples(), 16000);
     EXPECT_NEAR(p->analyserFileBuffer().getSample(0, 0), -0.75f, 1e-3f);
@@ -164,12 +164,12 @@ TEST(AnalyserFile, TenMinutesLoadLongerFilesAreRefused)
 
     ASSERT_EQ(p.loadAnalyserAudioFile(kept.getFullPathName()), PluginProcessor::AnalyserLoad::loaded);
     const float* samplesBefore = p.analyserFileBuffer().getReadPointer(0);
-    p.analyserPlayPosition = 1234.0;
+    p.analyserPlayPosition.seek(1234.0);
 
     EXPECT_EQ(p.loadAnalyserAudioFile(longer.getFullPathName()), PluginProcessor::AnalyserLoad::tooLong);
     EXPECT_EQ(p.analyserFileLength, 5000);
     EXPECT_DOUBLE_EQ(p.analyserFileRate, 44100.0);
-    EXPECT_EQ(p.analyserPlayPosition, 1234.0);
+    EXPECT_EQ(p.analyserPlayPosition.get(), 1234.0);
     ASSERT_EQ(p.analyserFileBuffer().getNumChannels(), 1);
     EXPECT_EQ(p.analyserFileBuffer().getNumSamples(), 5000);
     EXPECT_EQ(p.analyserFileBuffer().getReadPointer(0), samplesBefore);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -133,15 +134,15 @@ TEST(AnalyserHandover, LoadDuringPlayWaveTakesOverAtTheNextBlock)
     EXPECT_EQ(p.analyserFiles.filesHeld(), 2u);   // the last block read A
     rig.run(64);
     EXPECT_TRUE(blockHolds(rig, 64, -0.5f));
-    EXPECT_NEAR(p.analyserPlayPosition, 64.0 * 48000.0 / 44100.0, 1e-9);   // at B's rate
+    EXPECT_NEAR(p.analyserPlayPosition.get(), 64.0 * 48000.0 / 44100.0, 1e-9);   // at B's rate
     EXPECT_EQ(p.analyserFiles.filesHeld(), 2u);   // nothing freed by the audio thread
     p.releaseUnusedAnalyserAudio();
     EXPECT_EQ(p.analyserFiles.filesHeld(), 1u);
 
     // a refused file leaves B playing where it was
-    const double position = p.analyserPlayPosition;
+    const double position = p.analyserPlayPosition.get();
     EXPECT_EQ(p.loadAnalyserAudioFile(tooLong.getFullPathName()), PluginProcessor::AnalyserLoad::tooLong);
-    EXPECT_EQ(p.analyserPlayPosition, position);
+    EXPECT_EQ(p.analyserPlayPosition.get(), position);
     rig.run(64);
     EXPECT_TRUE(blockHolds(rig, 64, -0.5f));
 }
@@ -196,4 +197,200 @@ TEST(AnalyserHandover, LoadingWhilePlayWaveRunsOnTheAudioThread)
     stop.store(true);
     audioThread.join();
     EXPECT_EQ(strangeSamples.load(), 0);
+}
+
+// ---------------------------------------------------------------- the play position
+
+namespace
+{
+// A mono file at 44.1 kHz (one sample of the file per sample played) whose sample i holds
+// base + i, so a block's first sample tells where it started.
+std::unique_ptr<AnalyserAudio> rampAudio(int length, float base)
+{
+    auto audio = AnalyserAudio::create(1, length, 44100.0);
+    for (int i = 0; i < length; ++i)
+        audio->samples.setSample(0, i, base + static_cast<float>(i));
+    return audio;
+}
+} // namespace
+
+// The position on its own: the audio thread owns it between its block start and end, a seek
+// waits for the next block, and a reader sees a waiting seek before the published position.
+TEST(AnalyserHandover, PlayPositionHandsSeeksToTheNextBlock)
+{
+    AnalyserPlayPosition position;
+    EXPECT_EQ(position.get(), 0.0);
+
+    position.seek(120.0);
+    EXPECT_EQ(position.get(), 120.0);   // no block yet: the seek shows at once
+    double& owned = position.beginBlock();
+    EXPECT_EQ(owned, 120.0);
+    owned += 64.0;
+    position.seek(500.0);               // posted while the block runs
+    EXPECT_EQ(owned, 184.0);            // the running block goes on from where it was
+    position.endBlock();
+    EXPECT_EQ(position.get(), 500.0);   // the waiting seek, not the block's end
+    EXPECT_EQ(position.beginBlock(), 500.0);
+    position.endBlock();
+    EXPECT_EQ(position.get(), 500.0);
+
+    EXPECT_EQ(position.beginBlock(), 500.0);   // no seek: the block goes on where it was
+    position.endBlock();
+
+    // back to the start with a seek waiting: the seek is kept for the next block
+    position.seek(42.0);
+    position.restart();
+    EXPECT_EQ(position.get(), 42.0);
+    EXPECT_EQ(position.beginBlock(), 42.0);
+    position.restart();
+    position.endBlock();
+    EXPECT_EQ(position.get(), 0.0);
+
+    position.seek(std::nan(""));   // not a number: the file's start
+    EXPECT_EQ(position.get(), 0.0);
+    EXPECT_EQ(position.beginBlock(), 0.0);
+}
+
+// Seeks and loads between two blocks, on one thread: the next block starts where the last
+// of them put the position. The rig has played 32 samples of file A (values 0, 1, 2, ...).
+TEST(AnalyserHandover, SeekAndLoadBetweenBlocks)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> seeksBefore;   // then a load of file B (values 1000, 1001, ...) if load
+        bool load;
+        std::vector<double> seeksAfter;
+        float firstSample;                 // the next block's first sample
+        double start;                      // where that block starts
+    };
+    const Case cases[] = {
+        { "no seek: on from the last block", {}, false, {}, 32.0f, 32.0 },
+        { "one seek", { 300.0 }, false, {}, 300.0f, 300.0 },
+        { "of two seeks the last wins", { 100.0, 500.0 }, false, {}, 500.0f, 500.0 },
+        { "a seek back to the start", { 0.0 }, false, {}, 0.0f, 0.0 },
+        { "a seek past the end wraps when played", { 1500.0 }, false, {}, 0.0f, 1500.0 },
+        { "a load after a seek starts the new file", { 700.0 }, true, {}, 1000.0f, 0.0 },
+        { "a load alone starts the new file", {}, true, {}, 1000.0f, 0.0 },
+        { "a seek after a load moves in the new file", { 700.0 }, true, { 250.0 }, 1250.0f, 250.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProcessorRig rig(32);
+        playWaveOnly(rig);
+        PluginProcessor& p = rig.proc();
+        p.setAnalyserAudio(rampAudio(1000, 0.0f));
+        rig.run(32);
+        ASSERT_NEAR(rig.buffer.getSample(0, 31), 31.0f, 1e-3f);
+        ASSERT_EQ(p.analyserPlayPosition.get(), 32.0);
+
+        for (double s : c.seeksBefore)
+            p.analyserPlayPosition.seek(s);
+        if (c.load)
+            p.setAnalyserAudio(rampAudio(1000, 1000.0f));
+        for (double s : c.seeksAfter)
+            p.analyserPlayPosition.seek(s);
+        EXPECT_EQ(p.analyserPlayPosition.get(), c.start);   // shown before any block takes it
+
+        rig.run(32);
+        EXPECT_NEAR(rig.buffer.getSample(0, 0), c.firstSample, 1e-3f);
+        EXPECT_NEAR(rig.buffer.getSample(0, 31), c.firstSample + 31.0f, 1e-3f);
+        EXPECT_NEAR(rig.buffer.getSample(1, 0), c.firstSample, 1e-3f);
+        const double end = (c.start >= 1000.0 ? 0.0 : c.start) + 32.0;
+        EXPECT_EQ(p.analyserPlayPosition.get(), end);   // published by the block
+    }
+}
+
+// The host's transport starts in the block that takes a seek: the start puts the file back to
+// its beginning, and the seek, taken after it, still moves it.
+TEST(AnalyserHandover, SeekIsNotUndoneByATransportStartInTheSameBlock)
+{
+    for (const bool seek : { false, true })
+    {
+        SCOPED_TRACE(seek ? "seek" : "no seek");
+        ProcessorRig rig(32);
+        playWaveOnly(rig);
+        rig.attachPlayHead();
+        PluginProcessor& p = rig.proc();
+        p.setAnalyserAudio(rampAudio(1000, 0.0f));
+        rig.run(32);
+        rig.run(32);
+        ASSERT_EQ(p.analyserPlayPosition.get(), 64.0);
+
+        if (seek)
+            p.analyserPlayPosition.seek(400.0);
+        rig.playHead.playing = true;   // the transport starts
+        rig.run(32);
+        const float first = seek ? 400.0f : 0.0f;
+        EXPECT_NEAR(rig.buffer.getSample(0, 0), first, 1e-3f);
+        EXPECT_EQ(p.analyserPlayPosition.get(), static_cast<double>(first) + 32.0);
+    }
+}
+
+// The message thread loads files, seeks and presses Play Wave while the audio thread runs
+// blocks without pause. Nothing here waits for the other thread: the test checks that nothing
+// crashes, that every sample played is silence or belongs to one of the files, and that the
+// state after the audio thread stopped is the one the message thread left. Under
+// ThreadSanitizer (scripts/test.sh) any field the two threads share without a hand-over stops
+// the program.
+TEST(AnalyserHandover, SeekingLoadingAndPlayWaveWhileBlocksRun)
+{
+    TempFolder temp;
+    const juce::File files[2] = { writeConstantWav(temp["short.wav"], 1, 700, 44100.0, 0.25f),
+                                  writeConstantWav(temp["long.wav"], 2, 9000, 48000.0, -0.5f) };
+
+    ProcessorRig rig(128);
+    playWaveOnly(rig);
+    PluginProcessor& p = rig.proc();
+    ASSERT_EQ(p.loadAnalyserAudioFile(files[0].getFullPathName()), PluginProcessor::AnalyserLoad::loaded);
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> strangeSamples { 0 };
+    std::thread audioThread([&] {
+        while (!stop.load())
+        {
+            rig.run(128);
+            for (int i = 0; i < 128; ++i)
+            {
+                // silence (the voice at volume 0) or one of the files
+                const float s = rig.buffer.getSample(0, i);
+                if (std::abs(s) > 1e-6f && std::abs(s - 0.25f) > 1e-6f && std::abs(s + 0.5f) > 1e-6f)
+                    ++strangeSamples;
+            }
+        }
+    });
+
+    double cursorSum = 0.0;
+    for (int k = 0; k < 300; ++k)
+    {
+        if (k % 50 == 0)
+        {
+            ASSERT_EQ(p.loadAnalyserAudioFile(files[(k / 50) % 2].getFullPathName()),
+                      PluginProcessor::AnalyserLoad::loaded);
+        }
+        p.analyserPlayPosition.seek(static_cast<double>((k * 37) % 700));   // a click on the wave
+        cursorSum += p.analyserPlayPosition.get();                          // the cursor
+        if (k % 7 == 0)
+            p.analyserPlayback = p.analyserPlayback.load() != 0 ? 0 : 1;    // Play Wave
+        p.releaseUnusedAnalyserAudio();
+        std::this_thread::yield();
+    }
+    stop.store(true);
+    audioThread.join();
+    EXPECT_EQ(strangeSamples.load(), 0);
+    EXPECT_TRUE(std::isfinite(cursorSum));
+
+    // Where the message thread left it: the long file (loaded last), 43 presses of Play Wave
+    // from on (so off), and a seek that the next block starts from (48000 / 44100 samples of
+    // the file per sample played).
+    EXPECT_EQ(p.analyserPlayback.load(), 0);
+    EXPECT_EQ(p.analyserFileLength, 9000);
+    p.analyserPlayback = 1;
+    p.analyserPlayPosition.seek(8000.0);
+    rig.run(128);
+    EXPECT_TRUE(blockHolds(rig, 128, -0.5f));
+    EXPECT_NEAR(p.analyserPlayPosition.get(), 8000.0 + 128.0 * 48000.0 / 44100.0, 1e-6);
+    p.releaseUnusedAnalyserAudio();
+    EXPECT_EQ(p.analyserFiles.filesHeld(), 1u);
 }

@@ -471,11 +471,11 @@ TEST(AnalyserPlayback, LoopsTheFileAtItsRate)
 
     // A damaged position, or a length on the message side that is not the file's, never
     // reads outside the file: the audio thread goes by the file it plays.
-    p.analyserPlayPosition = -50.0;
+    p.analyserPlayPosition.seek(-50.0);
     p.analyserFileLength = 10000000;
     rig.run(32);
     EXPECT_NEAR(rig.buffer.getSample(0, 0), 100.0f, 1e-3);
-    p.analyserPlayPosition = 9.5;
+    p.analyserPlayPosition.seek(9.5);
     rig.run(32);
     EXPECT_NEAR(rig.buffer.getSample(0, 0), 109.0f, 1e-3);
     EXPECT_NEAR(rig.buffer.getSample(0, 1), 100.0f, 1e-3);   // 10.588 >= 10: wrapped
@@ -532,8 +532,9 @@ TEST(RealTime, ProcessBlockAllocatesNothing)
     EXPECT_EQ(scope.allocations(), 0u);
 }
 
-// Play Wave runs while files are loaded: the blocks that take a new file over allocate
-// nothing either (the files are built and freed by the loading thread, outside the scope).
+// Play Wave runs while files are loaded and the position is moved: the blocks that take a new
+// file or a seek over allocate nothing either (the files are built and freed by the loading
+// thread, outside the scope).
 TEST(RealTime, TakingOverAnAnalyserFileAllocatesNothing)
 {
     ProcessorRig rig(256);
@@ -552,7 +553,11 @@ TEST(RealTime, TakingOverAnAnalyserFileAllocatesNothing)
         p.setAnalyserAudio(std::move(file));
         AllocationScope scope;
         for (int b = 0; b < 3; ++b)
+        {
+            if (b == 1)
+                p.analyserPlayPosition.seek(100.0 * k);   // a block that takes a seek
             rig.run(256);
+        }
         allocations += scope.allocations();
         EXPECT_NEAR(rig.buffer.getSample(0, 255), 0.01f * static_cast<float>(k + 1), 1e-4f);
         p.releaseUnusedAnalyserAudio();
