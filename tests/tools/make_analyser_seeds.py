@@ -6,6 +6,10 @@ Each holds 300 frames at 44100 Hz of a square wave with a period of 60 frames, l
 at amplitude 0.5 (the second channel of the stereo files at -0.25 on the low half and 0.25 on
 the high half), so that a transcription finds a note in them.
 
+Three more are made from them, files whose header gives no true length: the FLAC file with its
+count of samples at 0 (as an encoder writing to a pipe leaves it), the Ogg file with one byte
+more at its end, and the MP3 file without its Xing or Info frame.
+
 Run from the checkout: python3 tests/tools/make_analyser_seeds.py
 """
 import ctypes
@@ -68,6 +72,38 @@ def main():
             sys.exit("%s: short write" % name)
         lib.sf_close(handle)
         print("%s: %d bytes" % (name, os.path.getsize(path)))
+    lengthless(folder)
+
+
+def mp3_frame_bytes(header):
+    """Bytes of an MPEG-1 layer III frame at 44100 Hz from its 4-byte header."""
+    kbps = [0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0][header[2] >> 4]
+    if header[0] != 0xFF or (header[1] & 0xFE) != 0xFA or kbps == 0 or (header[2] >> 2) & 3 != 0:
+        sys.exit("not an MPEG-1 layer III frame at 44100 Hz")
+    return 144000 * kbps // 44100 + ((header[2] >> 1) & 1)
+
+
+def lengthless(folder):
+    def read(name):
+        with open(os.path.join(folder, name), "rb") as f:
+            return bytearray(f.read())
+
+    def write(name, data):
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+        print("%s: %d bytes" % (name, len(data)))
+
+    # the 36-bit count of samples in the stream info: the low half of byte 21, bytes 22 to 25
+    flac = read("mono-16bit.flac")
+    flac[21] &= 0xF0
+    flac[22:26] = b"\0\0\0\0"
+    write("mono-16bit-no-length.flac", flac)
+    write("mono-trailing-byte.ogg", read("mono.ogg") + b"\0")
+    mp3 = read("mono.mp3")
+    first = mp3_frame_bytes(mp3[:4])
+    if b"Info" not in mp3[:first] and b"Xing" not in mp3[:first]:
+        sys.exit("mono.mp3 starts without a Xing or Info frame")
+    write("mono-no-info.mp3", mp3[first:])
 
 
 if __name__ == "__main__":
