@@ -1,5 +1,7 @@
 #include "CBitmapSlider.h"
 
+#include "ViewTypeface.h"
+
 #include <cmath>
 
 CBitmapSlider::CBitmapSlider(juce::Image* image_, int frames_)
@@ -123,7 +125,7 @@ void CBitmapSlider::drawCaption(juce::Graphics& g) const
 {
     g.fillAll(juce::Colour(0x3c000000));
     g.setColour(juce::Colours::white);
-    g.drawText(caption, getLocalBounds(), juce::Justification::centred, true);
+    drawWholeText(g, caption, getLocalBounds().toFloat(), juce::Justification::centred);
 }
 
 void CBitmapSlider::paint(juce::Graphics& g)

@@ -305,8 +305,8 @@ void CAdvancedRandomView::paint(juce::Graphics& g)
     g.setColour(juce::Colour(0xFFDCE6FFu));
     g.setFont(viewFont(12.0f * s));
     for (const Caption& c : kCaptions)
-        g.drawText(c.text, juce::Rectangle<float>(c.x * s, c.y * s, c.w * s, c.h * s), juce::Justification::centred,
-                   true);
+        drawWholeText(g, c.text, juce::Rectangle<float>(c.x * s, c.y * s, c.w * s, c.h * s),
+                      juce::Justification::centred);
 
     // learn badges: which controller drives each control while MIDI learn is on
     const PluginProcessor* p = processor();

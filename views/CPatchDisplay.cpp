@@ -3,6 +3,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "Synth303.h"
+#include "ViewTypeface.h"
 
 CPatchDisplay::CPatchDisplay(juce::Image* image, PluginEditor* owner) : MyCustomDisplay(image, owner) {}
 
@@ -44,7 +45,7 @@ void CPatchDisplay::paint(juce::Graphics& g)
     // no background: the panel shows through around the text
     g.setFont(14.0f * scale);
     g.setColour(textColour);
-    g.drawText(displayText, getLocalBounds(), juce::Justification::topLeft, true);
+    drawWholeText(g, displayText, getLocalBounds().toFloat(), juce::Justification::topLeft);
 }
 
 void CPatchDisplay::mouseDown(const juce::MouseEvent& e)

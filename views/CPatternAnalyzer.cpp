@@ -368,9 +368,9 @@ void CPatternAnalyzer::paint(juce::Graphics& g)
     {
         g.setColour(kNoWaveColour);
         g.setFont(viewFont(20.0f * scale));
-        g.drawText("NO WAVE LOADED",
-                   juce::Rectangle<float>(waveLeft(), 0.0f, waveWidth(), static_cast<float>(getHeight())),
-                   juce::Justification::centred, false);
+        drawWholeText(g, "NO WAVE LOADED",
+                      juce::Rectangle<float>(waveLeft(), 0.0f, waveWidth(), static_cast<float>(getHeight())),
+                      juce::Justification::centred);
     }
     else
         paintWave(g);
@@ -489,6 +489,6 @@ void CPatternAnalyzer::paintWave(juce::Graphics& g)
         const juce::Rectangle<float> square(static_cast<float>(m.handle), static_cast<float>(height - 8), 8.0f, 8.0f);
         g.fillRect(square);
         g.setColour(juce::Colours::black);
-        g.drawText(m.letter, square, juce::Justification::centred, false);
+        drawWholeText(g, m.letter, square, juce::Justification::centred);
     }
 }

@@ -3,6 +3,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "Synth303.h"
+#include "ViewTypeface.h"
 
 #include <cmath>
 
@@ -66,7 +67,7 @@ void CPatternDigits::paint(juce::Graphics& g)
         g.strokePath(play, juce::PathStrokeType(gViewStrokeWidth));
 
     g.setFont(14.0f * s);
-    g.drawText(displayText, getLocalBounds(), juce::Justification::centred, true);
+    drawWholeText(g, displayText, getLocalBounds().toFloat(), juce::Justification::centred);
 
     // padlock in glyph units (u, v), v up, 1.2 * s pixels per unit
     const float unit = 1.2f * s;

@@ -523,7 +523,7 @@ void CPatternGridView::paint(juce::Graphics& g)
         else
         {
             g.setFont(viewFont(16.0f * s));
-            g.drawText(juce::String::formatted("%2d", length), r, juce::Justification::centred, true);
+            drawWholeText(g, juce::String::formatted("%2d", length), r, juce::Justification::centred);
         }
     }
 
@@ -537,7 +537,7 @@ void CPatternGridView::paint(juce::Graphics& g)
         g.fillRoundedRectangle(label, 1.0f);
         g.setColour(kLabelText);
         g.setFont(textFont);
-        g.drawText(kRowNames[j], label, juce::Justification::centred, true);
+        drawWholeText(g, kRowNames[j], label, juce::Justification::centred);
         if (j == 1)
         {
             // points right while the overlay is closed, down while it is open
@@ -576,7 +576,7 @@ void CPatternGridView::paint(juce::Graphics& g)
             {
                 g.setColour(steel(k % 4 == 0 ? 240 : 150));
                 g.setFont(textFont);
-                g.drawText(juce::String::formatted("%02d", k + 1), cell, juce::Justification::centred, true);
+                drawWholeText(g, juce::String::formatted("%02d", k + 1), cell, juce::Justification::centred);
 
                 juce::Path marker;
                 if (sequencer != nullptr && sequencer->stepRecord != 0 && k == sequencer->editCursor)
@@ -616,7 +616,7 @@ void CPatternGridView::paint(juce::Graphics& g)
                 PatternStep::pitchName(step, name);
                 g.setColour(steel(k < length ? 240 : 120));
                 g.setFont(textFont);
-                g.drawText(name, cell, juce::Justification::centred, true);
+                drawWholeText(g, name, cell, juce::Justification::centred);
 
                 if (pitchDrawLevel > 0.0)
                 {

@@ -1,6 +1,7 @@
 #include "CSplashView.h"
 
 #include "PluginEditor.h"
+#include "ViewTypeface.h"
 
 #include <algorithm>
 
@@ -63,10 +64,11 @@ void CSplashView::paint(juce::Graphics& g)
     g.setColour(juce::Colour(static_cast<juce::uint8>(140), static_cast<juce::uint8>(140),
                              static_cast<juce::uint8>(140), alpha));
     g.setFont(10.0f * s);
-    g.drawText(kVersionText,
-               juce::Rectangle<int>(static_cast<int>(85.0f * s), static_cast<int>(121.0f * s),
-                                    static_cast<int>(171.0f * s), static_cast<int>(16.0f * s)),
-               juce::Justification::topRight, true);
+    drawWholeText(g, kVersionText,
+                  juce::Rectangle<int>(static_cast<int>(85.0f * s), static_cast<int>(121.0f * s),
+                                       static_cast<int>(171.0f * s), static_cast<int>(16.0f * s))
+                      .toFloat(),
+                  juce::Justification::topRight);
 
     // the credits rise one pixel per tick from just below the box
     g.setColour(juce::Colour(0xFFEBF5FFu));

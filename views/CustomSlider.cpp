@@ -28,7 +28,8 @@ void CustomSlider::drawSlider(juce::Graphics& g, juce::Rectangle<float> bounds, 
 
     g.setColour(juce::Colours::black);
     g.setFont(viewFont(g.getCurrentFont().getHeight()));
-    g.drawText(juce::String(static_cast<int>(value) + 1), dot, juce::Justification::centred, true);
+    // the number keeps the context's font however small the dot gets: it is narrowed, never dropped
+    drawWholeText(g, juce::String(static_cast<int>(value) + 1), dot, juce::Justification::centred, 0.0f);
 }
 
 void CustomSlider::paint(juce::Graphics& g)

@@ -1,6 +1,7 @@
 #include "MyCustomDisplay.h"
 
 #include "SafeText.h"
+#include "ViewTypeface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -338,11 +339,11 @@ void MyCustomDisplay::paint(juce::Graphics& g)
                 break;
             case kControlCentredText:
                 g.setColour(juce::Colour(c.enabled ? 0xFFDCE6FFu : 0x7FDCE6FFu));
-                g.drawText(captionText(caption, sizeof(caption)), r, juce::Justification::centred, true);
+                drawWholeText(g, captionText(caption, sizeof(caption)), r, juce::Justification::centred);
                 break;
             case kControlLeftText:
                 g.setColour(juce::Colour(0xFFDCE6FFu));
-                g.drawText(captionText(caption, sizeof(caption)), r, juce::Justification::topLeft, true);
+                drawWholeText(g, captionText(caption, sizeof(caption)), r, juce::Justification::topLeft);
                 break;
             case kControlKnob:
                 drawKnob(g, r, c.value, 25, c.enabled != 0);
@@ -356,7 +357,7 @@ void MyCustomDisplay::paint(juce::Graphics& g)
                                          static_cast<juce::uint8>(static_cast<int>(30.0f * h + 50.0f))));
                 g.fillRoundedRectangle(r, 2.0f * s);
                 g.setColour(juce::Colour(0xC8DCE6FFu));
-                g.drawText(captionText(caption, sizeof(caption)), r, juce::Justification::centred, true);
+                drawWholeText(g, captionText(caption, sizeof(caption)), r, juce::Justification::centred);
                 break;
             default:
                 break;
@@ -379,7 +380,7 @@ void MyCustomDisplay::paint(juce::Graphics& g)
             g.fillRect(box);
             g.setColour(juce::Colour(0xFFFFFFFFu));
             g.drawRect(box, 1.0f);
-            g.drawText(popup, box, juce::Justification::centred, false);
+            drawWholeText(g, popup, box, juce::Justification::centred);
         }
     }
 }
@@ -392,7 +393,7 @@ void MyCustomDisplay::drawLabelBox(juce::Graphics& g, juce::Rectangle<float> r, 
     g.setColour(frame);
     g.drawRoundedRectangle(r, 2.0f, 1.0f);
     g.setColour(textColour);
-    g.drawText(captionText(text, kCaptionLimit), r, juce::Justification::centred, true);
+    drawWholeText(g, captionText(text, kCaptionLimit), r, juce::Justification::centred);
 }
 
 void MyCustomDisplay::drawKnob(juce::Graphics& g, juce::Rectangle<float> r, float value, int ticks, bool bright)
@@ -444,7 +445,7 @@ void MyCustomDisplay::drawNoteKnob(juce::Graphics& g, juce::Rectangle<float> r, 
         g.setColour(juce::Colour(0x96DCE6FFu));
         g.drawRoundedRectangle(box, 2.0f * s, gViewStrokeWidth);
         g.setColour(juce::Colour(0xFADCE6FFu));
-        g.drawText(captionText(labels[i], kCaptionLimit), box, juce::Justification::centred, true);
+        drawWholeText(g, captionText(labels[i], kCaptionLimit), box, juce::Justification::centred);
     }
 }
 
@@ -488,7 +489,7 @@ void MyCustomDisplay::drawToggle(juce::Graphics& g, juce::Rectangle<float> r, fl
         g.setColour(juce::Colour(0xFA000000u));
     else
         g.setColour(juce::Colour(value >= 0.0f ? 0xFADCE6FFu : 0x78DCE6FFu));
-    g.drawText(captionText(text, kCaptionLimit), r, juce::Justification::centred, true);
+    drawWholeText(g, captionText(text, kCaptionLimit), r, juce::Justification::centred);
 }
 
 void MyCustomDisplay::drawCheckbox(juce::Graphics& g, juce::Rectangle<float> r, float value, const char*)
@@ -514,20 +515,20 @@ void MyCustomDisplay::drawSelector(juce::Graphics& g, juce::Rectangle<float> r, 
     g.setColour(juce::Colour(0xFADCE6FFu));
     g.fillEllipse(dot);
     g.setColour(juce::Colour(0xFF000000u));
-    g.drawText(juce::String(static_cast<int>(value) + 1), dot, juce::Justification::centred, true);
+    drawWholeText(g, juce::String(static_cast<int>(value) + 1), dot, juce::Justification::centred);
     juce::ignoreUnused(s);
 }
 
 void MyCustomDisplay::drawCentredText(juce::Graphics& g, juce::Rectangle<float> r, const char* text)
 {
     g.setColour(juce::Colour(0xFFDCE6FFu));
-    g.drawText(captionText(text, kCaptionLimit), r, juce::Justification::centred, true);
+    drawWholeText(g, captionText(text, kCaptionLimit), r, juce::Justification::centred);
 }
 
 void MyCustomDisplay::drawLeftText(juce::Graphics& g, juce::Rectangle<float> r, const char* text)
 {
     g.setColour(juce::Colour(0xFFDCE6FFu));
-    g.drawText(captionText(text, kCaptionLimit), r, juce::Justification::topLeft, true);
+    drawWholeText(g, captionText(text, kCaptionLimit), r, juce::Justification::topLeft);
 }
 
 void MyCustomDisplay::drawButton(juce::Graphics& g, juce::Rectangle<float> r, const char* text)
@@ -535,7 +536,7 @@ void MyCustomDisplay::drawButton(juce::Graphics& g, juce::Rectangle<float> r, co
     g.setColour(juce::Colour(0x32DCE6FFu));
     g.fillRoundedRectangle(r, 2.0f * scale);
     g.setColour(juce::Colour(0xC8DCE6FFu));
-    g.drawText(captionText(text, kCaptionLimit), r, juce::Justification::centred, true);
+    drawWholeText(g, captionText(text, kCaptionLimit), r, juce::Justification::centred);
 }
 
 void MyCustomDisplay::drawPlayButton(juce::Graphics& g, juce::Rectangle<float> r, bool playing)
