@@ -80,7 +80,9 @@ public:
           saving((flags & juce::FileBrowserComponent::saveMode) != 0),
           several((flags & juce::FileBrowserComponent::canSelectMultipleItems) != 0),
           extension(request.saveExtension),
-          replaceExtension(request.replaceExtension)
+          replaceExtension(request.replaceExtension),
+          openExtension(request.openExtension),
+          onNoSuchFile(request.onNoSuchFile)
     {
         nameBox = findNameBox(browser);
         confirm = findConfirmButton(dialog, browser);
@@ -115,6 +117,8 @@ public:
             {
                 if (!chosenToOpen().isEmpty() && confirm != nullptr)
                     confirm->triggerClick();
+                else if (namesNothing())
+                    onNoSuchFile(nameBox->getText());
                 else if (enterName)
                     enterName();
             };
@@ -262,7 +266,18 @@ private:
         const juce::File typed = browser.getRoot().getChildFile(nameBox->getText());
         if (typed.existsAsFile())
             files.add(typed);
+        else if (several && FileDialogs::withSaveExtension(typed, openExtension).existsAsFile())
+            files.add(FileDialogs::withSaveExtension(typed, openExtension));
         return files;
+    }
+
+    // Whether the typed text names neither a file to open nor a folder to enter (nor is empty),
+    // when the chooser reports that.
+    bool namesNothing() const
+    {
+        if (!several || onNoSuchFile == nullptr || nameBox == nullptr || nameBox->getText().isEmpty())
+            return false;
+        return !browser.getRoot().getChildFile(nameBox->getText()).exists();
     }
 
     // Nothing highlighted in the list any more. The browser puts the highlighted files' names
@@ -340,6 +355,8 @@ private:
     const bool several;
     const juce::String extension;
     const bool replaceExtension;
+    const juce::String openExtension;
+    const std::function<void(const juce::String&)> onNoSuchFile;
     juce::TextEditor* nameBox = nullptr;
     juce::TextButton* confirm = nullptr;
     juce::ListBox* listBox = nullptr;

@@ -29,6 +29,12 @@ public:
         bool useNativeDialog = false;                      // the platform's own dialog
         juce::String saveExtension;                        // save: ".pat"; the name gets it when it lacks it
         bool replaceExtension = false;                     // save: the name's own extension gives way to it
+        // open several: a typed name that names no file finds the file of that name with this
+        // extension (".pat": "acid" opens acid.pat, as the menu lists it)
+        juce::String openExtension;
+        // open several: Return on a typed name that names neither a file nor a folder; the
+        // chooser stays open. The text as typed.
+        std::function<void(const juce::String&)> onNoSuchFile;
     };
 
     // The chosen files in the order the chooser gives them; empty when the user cancelled.

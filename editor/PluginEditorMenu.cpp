@@ -8,6 +8,7 @@
 #include "CPatternAnalyzer.h"
 #include "CPatternGridView.h"
 #include "CPreferencesView.h"
+#include "CustomKnob.h"
 #include "MtsClient.h"
 #include "PanelCommand.h"
 #include "ParameterIds.h"
@@ -24,6 +25,7 @@ namespace
 {
 constexpr int kMaxSkinItems = kMenuSkinLast - kMenuSkinBase + 1;   // 99
 constexpr int kReaderPathLimit = 255;     // the file readers take paths of at most 255 bytes
+constexpr const char* kImportUndoName = "Import Pattern";   // the menu shows "Undo Import Pattern"
 
 // A file item's label: the text after the last separator up to the last "." (the whole rest
 // when the last "." does not come after the last separator).
@@ -38,6 +40,26 @@ juce::String fileItemLabel(const juce::String& path)
 bool pathFits(const juce::File& file)
 {
     return static_cast<int>(file.getFullPathName().getNumBytesAsUTF8()) <= kReaderPathLimit;
+}
+
+// The setup view's shuffle knob set to the pattern's swing at once, without a text. Left to the
+// next tick, the knob's echo would put "Pattern Shuffle" over the report that a pattern load
+// has just shown. A notification sent now also cancels one still on its way from a preview, so
+// one is forced even when the knob already shows the swing; the echo writes the swing back into
+// the pattern, which gets its own header again (the knob shows no more than 127).
+void followSwingQuietly(PluginEditor& editor, CPreferencesView* setup, Pattern& pattern)
+{
+    juce::Slider* knob = setup != nullptr ? setup->getShuffleKnob() : nullptr;
+    if (knob == nullptr)
+        return;
+    const uint32_t header = pattern.header;
+    const bool suppressed = editor.infoTextSuppressed;
+    editor.setInfoTextSuppressed(true);
+    const double shown = static_cast<float>(pattern.getShuffle()) / 127.0f;   // as the view's refresh sets it
+    knob->setValue(shown > knob->getMinimum() ? knob->getMinimum() : knob->getMaximum(), juce::dontSendNotification);
+    knob->setValue(shown, juce::sendNotificationSync);
+    editor.setInfoTextSuppressed(suppressed);
+    pattern.header = header;
 }
 
 // The longest start of text that takes at most maxBytes bytes of UTF-8, cut between characters.
@@ -220,12 +242,13 @@ void PluginEditor::takePreviewSnapshot()
 
 void PluginEditor::restorePreviewSnapshot()
 {
-    synth->getCurrentPattern().copyFrom(gPreviewSnapshotPattern);
     // The values go back the way the preview changed them, so that the host and the knobs
     // follow; the knobs' echo neither retargets MIDI learn nor fills the status line.
     const int learnTarget = processor.midiLearnTarget;
     const bool suppressed = infoTextSuppressed;
     setInfoTextSuppressed(true);
+    synth->getCurrentPattern().copyFrom(gPreviewSnapshotPattern);
+    followSwingQuietly(*this, preferencesView, synth->getCurrentPattern());
     for (int i = 0; i < kParameterCount; ++i)
     {
         if (auto* parameter = processor.parameterObjects[i])
@@ -480,6 +503,14 @@ void PluginEditor::runFileCommand(int id)
             request.preview = &patchPreview;
             request.parent = this;
             request.startLocation = patternStart();
+            // a name typed as the menu lists it, without ".pat", finds its file; a name that finds
+            // none is reported while the chooser stays open
+            request.openExtension = ".pat";
+            request.onNoSuchFile = [editor](const juce::String& typed)
+            {
+                if (editor != nullptr)
+                    editor->setInfoText("Could not find " + typed, 50);
+            };
             fileDialogs->chooseFiles(request, [editor, pointPatternListAt](const juce::Array<juce::File>& files)
             {
                 if (editor == nullptr)
@@ -522,9 +553,12 @@ void PluginEditor::runFileCommand(int id)
                 self.processor.patternChanged = 1;
                 // reported last: the knobs that the loaded files moved show their values meanwhile
                 if (refused > 0)
+                {
+                    followSwingQuietly(self, self.preferencesView, self.synth->getCurrentPattern());
                     self.setInfoText("Could not load " + firstRefused
                                          + (refused > 1 ? " (+" + juce::String(refused - 1) + " more)" : juce::String()),
                                      50);
+                }
             });
             return;
         }
@@ -594,6 +628,12 @@ void PluginEditor::runFileCommand(int id)
                     self.setInfoText("Nothing imported from " + file.getFileName(), 50);
                     return;
                 }
+                // an import into the current pattern (the TD-3 bytes carry no mark to tell
+                // them by) can be taken back; the bank imports cannot
+                const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, self.synth->currentPattern);
+                if (kind == patternimports::ImportKind::Prm || kind == patternimports::ImportKind::Pat
+                    || kind == patternimports::ImportKind::Seq)
+                    self.storeUndo(bank[static_cast<size_t>(current)], kImportUndoName);
                 self.processor.patternChanged = 1;
                 self.repaint();
             });

@@ -265,7 +265,8 @@ public:
     void importRbsFile(const juce::String& path);
     bool importPatternFile(const juce::String& path);
     // Tuning ("*.tun") and MIDI map ("*.map") files; false when the file cannot be opened
-    // or written.
+    // or written, and for a tuning file that sets no note or a map file without a map
+    // ("MidiMapSize" 1 to 128), which change nothing.
     bool loadTuningFile(const juce::String& path);
     bool readMidiMapFile(const juce::String& path);
     bool writeMidiMapFile(const juce::String& path);

@@ -158,7 +158,10 @@ bool PluginProcessor::loadTuningFile(const juce::String& path)
         return false;
     double table[128];
     std::copy(std::begin(TuningTable), std::end(TuningTable), table);
-    tuningmap::parseTuningText(bytes.data(), bytes.size(), table);
+    // a file that sets no note is no tuning (any text file would otherwise "load"): the table
+    // and the voice keep what they had
+    if (tuningmap::parseTuningText(bytes.data(), bytes.size(), table) == 0)
+        return false;
     std::copy(std::begin(table), std::end(table), TuningTable);
     synth->setTuningTable(TuningTable);
     return true;
@@ -170,7 +173,9 @@ bool PluginProcessor::readMidiMapFile(const juce::String& path)
     if (! filebytes::readFile(utf8(path), bytes))
         return false;
     int cc[128], keys[128];
-    tuningmap::parseMidiMapText(bytes.data(), bytes.size(), cc, keys);
+    // only a file that holds a map replaces the maps; any other keeps every assignment
+    if (tuningmap::parseMidiMapText(bytes.data(), bytes.size(), cc, keys) == 0)
+        return false;
     resetMidiMaps();
     std::copy(std::begin(cc), std::end(cc), MidiCCMap);
     std::copy(std::begin(keys), std::end(keys), MidiKeyMap);

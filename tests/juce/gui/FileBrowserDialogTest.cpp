@@ -603,3 +603,158 @@ TEST_F(RealChoosers, PatternChooserTakesTheKeyboard)
         expectLoaded(synth().patternBank[11], 5, 2, "second of two");
     }
 }
+
+namespace
+{
+// The pattern chooser of the menu, opened on a folder, with its parts found once its list shows
+// `rows` files.
+struct PatternChooser
+{
+    juce::FileChooserDialogBox* dialog = nullptr;
+    juce::TextEditor* nameBox = nullptr;
+    juce::ListBox* list = nullptr;
+    juce::FileBrowserComponent* browser = nullptr;
+};
+
+void openPatternChooser(PluginEditor& editor, const juce::File& startFile, int rows, PatternChooser& c)
+{
+    // the chooser starts in the folder of the last file, not at the file the pattern came from
+    editor.getProcessor().PatternNames[editor.getSynth().currentPattern] = {};
+    editor.lastChosenFile = startFile;
+    editor.handleMenuCommand(kMenuLoadPattern);
+    c.dialog = editor.getFrameworkFileDialogs().getOpenBrowserDialog();
+    ASSERT_NE(c.dialog, nullptr);
+    c.nameBox = findChild<juce::TextEditor>(*c.dialog);
+    c.list = findChild<juce::ListBox>(*c.dialog);
+    c.browser = findChild<juce::FileBrowserComponent>(*c.dialog);
+    ASSERT_NE(c.nameBox, nullptr);
+    ASSERT_NE(c.list, nullptr);
+    ASSERT_NE(c.browser, nullptr);
+    auto* list = c.list;
+    ASSERT_TRUE(pumpUntil([list, rows] { return list->getInsertionIndexForPosition(1, list->getHeight() - 1) == rows; }));
+    ASSERT_TRUE(c.nameBox->hasKeyboardFocus(false));
+}
+} // namespace
+
+// A name typed as the menu lists pattern files (without ".pat") opens its file; a name that
+// finds no file says so on the status line, and the chooser stays open for another try.
+TEST_F(RealChoosers, PatternChooserFindsTypedNamesAsTheMenuListsThem)
+{
+    ASSERT_TRUE(writePatternFile(scratch.file("acid.pat"), makePattern(3, 1), 0.5f, 0.5f));
+    ASSERT_TRUE(writePatternFile(scratch.file("acid.line.pat"), makePattern(5, 2), 0.5f, 0.5f));
+    ASSERT_TRUE(writePatternFile(scratch.file("sub/deep.pat"), makePattern(7, 3), 0.5f, 0.5f));
+    open();
+    synth().currentPattern = 10;
+    auto window = [this]() -> juce::Component& { return *editor; };
+    auto key = [&](int code, juce::ModifierKeys modifiers = {}) { pressKey(window(), code, modifiers); };
+
+    const struct
+    {
+        const char* typed;
+        const char* opened;   // relative to the folder; null: nothing opens
+        int length, seed;
+    } cases[] = {
+        { "acid", "acid.pat", 3, 1 },
+        { "acid.pat", "acid.pat", 3, 1 },
+        { "acid.line", "acid.line.pat", 5, 2 },
+        { "sub/deep", "sub/deep.pat", 7, 3 },
+        { "sub/none", nullptr, 0, 0 },
+        { "nothing", nullptr, 0, 0 },
+        { "acid.wav", nullptr, 0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        synth().patternBank[10] = makePattern(9, 9);
+        const Pattern before = synth().patternBank[10];
+        editor->setInfoText("", 0);
+        PatternChooser chooser;
+        openPatternChooser(*editor, scratch.file("take.wav"), 3, chooser);   // acid, acid.line and the folder sub
+        typeText(window(), c.typed);
+        key(juce::KeyPress::returnKey);
+        if (c.opened != nullptr)
+        {
+            ASSERT_TRUE(chooserClosedWithin(200));
+            expectLoaded(synth().patternBank[10], c.length, c.seed, c.typed);
+            EXPECT_EQ(processor->PatternNames[10], scratch.file(c.opened).getFullPathName());
+            EXPECT_FALSE(editor->getInfoText().startsWith("Could not")) << editor->getInfoText();
+            continue;
+        }
+        deliver(20);
+        ASSERT_NE(browserDialog(), nullptr) << "the chooser stays open";
+        EXPECT_EQ(editor->getInfoText(), juce::String("Could not find ") + c.typed);
+        EXPECT_EQ(editor->infoTicks, 50);
+        EXPECT_TRUE(samePattern(synth().patternBank[10], before));
+        EXPECT_TRUE(chooser.nameBox->hasKeyboardFocus(false));
+        EXPECT_EQ(chooser.nameBox->getText(), c.typed);   // the name is there to be mended
+
+        // mended, the name opens
+        key('a', juce::ModifierKeys::commandModifier);
+        typeText(window(), "acid");
+        key(juce::KeyPress::returnKey);
+        ASSERT_TRUE(chooserClosedWithin(200));
+        expectLoaded(synth().patternBank[10], 3, 1, "mended to acid");
+    }
+
+    // a folder's name enters the folder, as before, with no report
+    editor->setInfoText("", 0);
+    PatternChooser chooser;
+    openPatternChooser(*editor, scratch.file("take.wav"), 3, chooser);
+    typeText(window(), "sub");
+    key(juce::KeyPress::returnKey);
+    deliver(20);
+    ASSERT_NE(browserDialog(), nullptr);
+    EXPECT_EQ(chooser.browser->getRoot(), scratch.file("sub"));
+    EXPECT_EQ(editor->getInfoText(), "");
+    chooser.dialog->exitModalState(0);
+    ASSERT_TRUE(chooserClosedWithin(200));
+}
+
+// The user arrows through files of other swings onto a file that is refused and opens it: the
+// pattern is the one the chooser opened on, and the report stays on the status line for its
+// 50 ticks (the timer's ticks are the test's own).
+TEST_F(RealChoosers, RefusalAfterArrowingPastOtherSwingsKeepsItsReport)
+{
+    ASSERT_TRUE(writePatternFile(scratch.file("a.pat"), makePattern(3, 1, 0), 0.5f, 0.5f));
+    ASSERT_TRUE(writePatternFile(scratch.file("b.pat"), makePattern(5, 2, 16), 0.5f, 0.5f));
+    ASSERT_TRUE(scratch.file("c.pat").replaceWithText("not a pattern"));
+    open();
+    synth().currentPattern = 10;
+    synth().patternBank[10] = makePattern(4, 9, 8);
+    editor->timerCallback();
+    deliver(20);
+    const Pattern before = synth().patternBank[10];
+    auto key = [this](int code) { pressKey(*editor, code); };
+    auto tick = [this]
+    {
+        editor->timerCallback();
+        deliver(20);
+    };
+
+    PatternChooser chooser;
+    openPatternChooser(*editor, scratch.file("take.wav"), 3, chooser);
+    key(juce::KeyPress::downKey);
+    expectLoaded(synth().patternBank[10], 3, 1, "a.pat previewed");
+    tick();
+    key(juce::KeyPress::downKey);
+    expectLoaded(synth().patternBank[10], 5, 2, "b.pat previewed");
+    EXPECT_EQ(synth().patternBank[10].getShuffle(), 16);
+    tick();
+    EXPECT_EQ(editor->getInfoText(), "Pattern Shuffle: 16");
+    key(juce::KeyPress::downKey);
+    EXPECT_EQ(chooser.nameBox->getText(), "c.pat");
+    tick();
+    key(juce::KeyPress::returnKey);
+    ASSERT_TRUE(chooserClosedWithin(200));
+    EXPECT_TRUE(samePattern(synth().patternBank[10], before));
+    EXPECT_EQ(editor->getInfoText(), "Could not load c.pat");
+    for (int t = 1; t <= 49; ++t)
+    {
+        tick();
+        ASSERT_EQ(editor->getInfoText(), "Could not load c.pat") << "after tick " << t;
+    }
+    tick();
+    tick();
+    EXPECT_TRUE(editor->getInfoText().contains("BPM")) << editor->getInfoText();
+    EXPECT_TRUE(samePattern(synth().patternBank[10], before));
+}

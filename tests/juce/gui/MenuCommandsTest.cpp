@@ -14,6 +14,7 @@
 #include "MenuCommand.h"
 #include "ParameterIds.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace menutest;
@@ -551,6 +552,152 @@ TEST_F(MenuCommands, ImportChoosesTheReaderByExtension)
     EXPECT_EQ(editor->infoTicks, 50);
 }
 
+namespace
+{
+// A file holding exactly these bytes.
+void writeBytes(const juce::File& file, const std::string& bytes)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    ASSERT_TRUE(out.openedOk());
+    ASSERT_TRUE(out.write(bytes.data(), bytes.size()));
+}
+
+// 146 bytes, as many as a TD-3 file has, of no particular content: the format has no mark to
+// tell it by, so they are read as one.
+std::string anyBytes()
+{
+    std::string bytes(146, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 37 + 11) & 0xFF);
+    return bytes;
+}
+
+// A pattern bank: 128 patterns of length 3, each step with the pitch 7 and the gate.
+std::string phBank()
+{
+    std::string text;
+    for (int i = 0; i < 128; ++i)
+    {
+        text += "3 0 0\n";
+        for (int s = 0; s < 16; ++s)
+            text += "7 0 0 1 0 0 0 0 0\n";
+    }
+    return text;
+}
+
+// A technoBox2 file with the first half only: 12 empty records for the patterns 0 to 11.
+std::string tbFile()
+{
+    std::string bytes = "9COT0303";
+    const uint32_t count = 12 * 136;
+    for (int b = 0; b < 4; ++b)
+        bytes += static_cast<char>((count >> (8 * b)) & 0xFF);
+    bytes += std::string(count, '\0');
+    return bytes;
+}
+
+// A ReBirth song with one 303 unit, every slot of two steps.
+std::string rbsSong()
+{
+    std::string record(1097, '\0');
+    for (int slot = 0; slot < 32; ++slot)
+    {
+        record[static_cast<size_t>(10 + 34 * slot)] = 2;
+        record[static_cast<size_t>(11 + 34 * slot)] = 5;
+        record[static_cast<size_t>(13 + 34 * slot)] = 9;
+    }
+    std::string bytes = "303 ";
+    for (int b = 3; b >= 0; --b)
+        bytes += static_cast<char>((1097u >> (8 * b)) & 0xFF);
+    return bytes + record + std::string(1, '\0');   // the pad byte of an odd size
+}
+} // namespace
+
+// An import into the current pattern can be taken back with the menu's Undo, byte for byte and
+// into the slot it went to; the imports of whole banks leave the undo slot as it was.
+TEST_F(MenuCommands, ImportIntoTheCurrentPatternCanBeUndone)
+{
+    build();
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+    } cases[] = {
+        { "acid.seq", anyBytes() },
+        { "bass.prm", "END_STEP 3\nTRIPLET 0\nSTEP 1 = STATE=1 NOTE=48 ACCENT=1 SLIDE=0\n"
+                      "STEP 2 = STATE=0 NOTE=50 ACCENT=0 SLIDE=1\n" },
+        { "BASS.PRM", "END_STEP 0\nSTEP 1 = STATE=1 NOTE=60 ACCENT=0 SLIDE=0\n" },
+        { "line.pat", "; ZEL3 Meta tag: 3\r\n5 0 0 1 0 1\r\n7 1 0 0 1 1\r\n0 0 1 0 0 0\r\n" },
+        { "OLD.PAT", "c#4 1 0 1\r\nd-3 0 0 0\r\n" },
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const juce::File file = scratch.file("case" + juce::String(n++) + "/" + c.file);
+        writeBytes(file, c.bytes);
+        synth().currentPattern = 5;
+        synth().patternBank[5] = makePattern(9, 4, 16);
+        synth().patternBank[5].header |= Pattern::kTripletBit;
+        const Pattern before = synth().patternBank[5];
+        EXPECT_EQ(findItem(menu(), kMenuUndo).text, "Undo");
+
+        run(kMenuImportPatterns);
+        dialogs.answer({ file });
+        ASSERT_FALSE(samePattern(synth().patternBank[5], before)) << "the import changed the pattern";
+        const MenuEntry undo = findItem(menu(), kMenuUndo);
+        EXPECT_EQ(undo.text, "Undo Import Pattern");
+        EXPECT_TRUE(undo.enabled);
+
+        // another pattern is current when the user picks Undo: the import's slot gets its pattern back
+        synth().currentPattern = 6;
+        const Pattern other = synth().patternBank[6];
+        editor->optionMenuClosed(kMenuUndo);
+        EXPECT_TRUE(samePattern(synth().patternBank[5], before));
+        EXPECT_TRUE(samePattern(synth().patternBank[6], other));
+        EXPECT_EQ(findItem(menu(), kMenuUndo).text, "Undo");
+        EXPECT_FALSE(findItem(menu(), kMenuUndo).enabled);
+    }
+
+    // an import that brings nothing keeps the undo of the edit before it
+    synth().currentPattern = 5;
+    const Pattern cleared = synth().patternBank[5];
+    editor->storeUndo(synth().patternBank[5], "Clear Pattern");
+    const juce::File shortSeq = scratch.file("short.seq");
+    writeBytes(shortSeq, std::string(145, '\x01'));
+    run(kMenuImportPatterns);
+    dialogs.answer({ shortSeq });
+    EXPECT_EQ(editor->getInfoText(), "Nothing imported from short.seq");
+    EXPECT_EQ(editor->getUndoActionName(), "Clear Pattern");
+
+    // the bank imports store no undo: the slot keeps the edit before them
+    const struct
+    {
+        const char* file;
+        std::string bytes;
+    } banks[] = {
+        { "bank.ph", phBank() },
+        { "box.tb", tbFile() },
+        { "song.rbs", rbsSong() },
+    };
+    for (const auto& b : banks)
+    {
+        SCOPED_TRACE(b.file);
+        const juce::File file = scratch.file(b.file);
+        writeBytes(file, b.bytes);
+        synth().patternBank[5] = makePattern(9, 4, 16);
+        const auto bank = bankCopy(synth());
+        run(kMenuImportPatterns);
+        dialogs.answer({ file });
+        EXPECT_FALSE(sameBank(bank, synth())) << "the import changed the bank";
+        EXPECT_EQ(editor->getUndoActionName(), "Clear Pattern");
+        EXPECT_TRUE(samePattern(editor->getUndoPattern(), cleared));
+        EXPECT_EQ(editor->getUndoPatternIndex(), 5);
+    }
+}
+
 TEST_F(MenuCommands, MidiExportWritesAMidFile)
 {
     build();
@@ -638,6 +785,93 @@ TEST_F(MenuCommands, TuningFileLoadAndFailure)
     run(kMenuLoadTuning);
     EXPECT_EQ(processor->TuningMode, 0);
     EXPECT_TRUE(dialogs.requests.empty());
+}
+
+// A map file without a map and a tuning file without a note are reported as failed loads, and
+// the maps, the tuning table and the tuning mode stay as they were.
+TEST_F(MenuCommands, MapAndTuningFilesThatHoldNothingAreRefused)
+{
+    build();
+    for (int i = 0; i < 128; ++i)
+    {
+        processor->MidiCCMap[i] = i % 21;
+        processor->MidiKeyMap[i] = 127 - i;
+    }
+    int cc[128], keys[128];
+    std::memcpy(cc, processor->MidiCCMap, sizeof(cc));
+    std::memcpy(keys, processor->MidiKeyMap, sizeof(keys));
+    const struct
+    {
+        const char* file;
+        const char* text;
+    } maps[] = {
+        { "zero.map", "MidiMapSize = 0\n5 7 1 3\n" },
+        { "big.map", "MidiMapSize = 129\n5 7 1 3\n" },
+        { "notes.map", "; my notes\nnothing to see here\n" },
+    };
+    for (const auto& m : maps)
+    {
+        SCOPED_TRACE(m.file);
+        const juce::File file = scratch.file(m.file);
+        writeBytes(file, m.text);
+        editor->setInfoText("", 0);
+        run(kMenuLoadMidiMap);
+        dialogs.answer({ file });
+        EXPECT_EQ(editor->getInfoText(), juce::String("Could not load ") + m.file);
+        EXPECT_EQ(editor->infoTicks, 50);
+        EXPECT_EQ(std::memcmp(cc, processor->MidiCCMap, sizeof(cc)), 0);
+        EXPECT_EQ(std::memcmp(keys, processor->MidiKeyMap, sizeof(keys)), 0);
+    }
+    // a map is still read exactly
+    const juce::File good = scratch.file("good.map");
+    writeBytes(good, "MidiMapSize = 2\n5\n7\n-1\n3\n");
+    editor->setInfoText("", 0);
+    run(kMenuLoadMidiMap);
+    dialogs.answer({ good });
+    EXPECT_EQ(editor->getInfoText(), "");
+    for (int i = 0; i < 128; ++i)
+    {
+        EXPECT_EQ(processor->MidiCCMap[i], i == 0 ? 5 : i == 1 ? 7 : -1) << i;
+        EXPECT_EQ(processor->MidiKeyMap[i], i == 1 ? 3 : -1) << i;
+    }
+
+    processor->TuningMode = 0;
+    double table[128];
+    std::copy(std::begin(processor->TuningTable), std::end(processor->TuningTable), table);
+    const struct
+    {
+        const char* file;
+        const char* text;
+    } tunings[] = {
+        { "readme.tun", "This is no tuning.\n" },
+        { "range.tun", "note 128 = 100\nnote -1 = 100\n" },
+    };
+    for (const auto& t : tunings)
+    {
+        SCOPED_TRACE(t.file);
+        const juce::File file = scratch.file(t.file);
+        writeBytes(file, t.text);
+        dialogs.boxes.clear();
+        run(kMenuLoadTuning);
+        dialogs.answer({ file });
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].first, kProduct);
+        EXPECT_EQ(dialogs.boxes[0].second, "Could not load .tun file");
+        EXPECT_EQ(processor->TuningMode, 0);
+        EXPECT_FALSE(findItem(menu(), kMenuLoadTuning).ticked);
+        for (int i = 0; i < 128; ++i)
+            EXPECT_EQ(processor->TuningTable[i], table[i]) << i;
+    }
+    // one note is enough
+    const juce::File one = scratch.file("one.tun");
+    writeBytes(one, "note 69 = 440.5\n");
+    dialogs.boxes.clear();
+    run(kMenuLoadTuning);
+    dialogs.answer({ one });
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(processor->TuningMode, 1);
+    EXPECT_TRUE(findItem(menu(), kMenuLoadTuning).ticked);
+    EXPECT_DOUBLE_EQ(processor->TuningTable[69], 440.5);
 }
 
 // ---------------------------------------------------------------- skins

@@ -236,6 +236,102 @@ TEST_F(MenuFileCommands, OnlyPatternTextLoadsAsAPattern)
     EXPECT_EQ(editor->getInfoText(), "Could not load bassline.wav (+1 more)");
 }
 
+// A refused file keeps its report on the status line for its 50 ticks, whatever swing the
+// previews left: the setup view's shuffle knob, which follows the pattern on every tick and
+// shows "Pattern Shuffle" when it moves, neither speaks over the report nor writes a previewed
+// swing into the restored pattern. Timer ticks and the delivery of the knob's (asynchronous)
+// notifications are done by hand, in the orders the table gives.
+TEST_F(MenuFileCommands, RefusedPatternKeepsItsReportWhateverThePreviewsChanged)
+{
+    const juce::File folder = scratch.file("swings");
+    const struct
+    {
+        const char* name;
+        int shuffle;
+    } files[] = { { "s0", 0 }, { "s8", 8 }, { "s16", 16 } };
+    for (const auto& f : files)
+        ASSERT_TRUE(writePatternFile(folder.getChildFile(juce::String(f.name) + ".pat"), makePattern(6, 2, f.shuffle), 0.5f, 0.5f));
+    const juce::File bad = folder.getChildFile("bad.pat");
+    ASSERT_TRUE(bad.replaceWithText("not a pattern"));
+
+    const struct
+    {
+        const char* name;
+        int shuffle;             // the current pattern's swing when the chooser opens
+        const char* previews;    // highlighted files; T a timer tick, D the pending messages delivered
+        const char* chosen;      // the files the chooser answers with
+        int shuffleAfter;        // -1: the pattern is the one the chooser opened on, byte for byte
+    } cases[] = {
+        { "arrowed past two other swings onto the refused file", 8, "s0 T D s16 T D bad T D", "bad", -1 },
+        { "the knob's echo of a preview still on its way", 8, "s0 T D s16 T", "bad", -1 },
+        { "an echo on its way that shows the swing restored", 8, "s0 T D s8 T", "bad", -1 },
+        { "no tick since the preview", 8, "s0 T D s16", "bad", -1 },
+        { "a swing the knob cannot show", 200, "s0 T D s16 T", "bad", -1 },
+        { "a good file first, then the refused one", 8, "s0 T D", "s16 bad", 16 },
+    };
+    build();
+    editor->stopTimer();   // every tick is the test's own
+    auto deliver = [] { for (int i = 0; i < 50; ++i) juce::MessageManager::getInstance()->runDispatchLoopUntil(0); };
+    auto tick = [this] { editor->timerCallback(); };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        synth().currentPattern = 12;
+        processor->PatternNames[12] = {};
+        // the setup view's knob shows the swing before the chooser opens (a swing above the
+        // knob's 127 stays in the pattern while the knob rests at its end)
+        for (const int shuffle : { std::min(c.shuffle, 127), c.shuffle })
+        {
+            synth().patternBank[12] = makePattern(9, 5);
+            synth().patternBank[12].header = (synth().patternBank[12].header & ~Pattern::kShuffleMask)
+                                             | (static_cast<uint32_t>(shuffle) << Pattern::kShuffleShift);
+            tick();
+            deliver();
+        }
+        const Pattern before = synth().patternBank[12];
+        ASSERT_EQ(before.getShuffle(), c.shuffle);
+
+        run(kMenuLoadPattern);
+        for (const auto& step : juce::StringArray::fromTokens(c.previews, " ", ""))
+        {
+            if (step == "T")
+                tick();
+            else if (step == "D")
+                deliver();
+            else
+                dialogs.highlight(folder.getChildFile(step + ".pat"));
+        }
+        juce::Array<juce::File> chosen;
+        for (const auto& name : juce::StringArray::fromTokens(c.chosen, " ", ""))
+            chosen.add(folder.getChildFile(name + ".pat"));
+        dialogs.answer(chosen);
+        EXPECT_EQ(editor->getInfoText(), "Could not load bad.pat");
+
+        deliver();
+        for (int t = 1; t <= 49; ++t)
+        {
+            tick();
+            deliver();
+            ASSERT_EQ(editor->getInfoText(), "Could not load bad.pat") << "after tick " << t;
+            ASSERT_EQ(editor->InfoTextMode, kInfoMessage) << "after tick " << t;
+        }
+        tick();
+        EXPECT_EQ(editor->InfoTextMode, kInfoStatus) << "the report ends after its 50 ticks";
+        tick();
+        EXPECT_TRUE(editor->getInfoText().contains("BPM")) << editor->getInfoText();
+
+        if (c.shuffleAfter < 0)
+        {
+            EXPECT_TRUE(samePattern(synth().patternBank[12], before));
+        }
+        else
+        {
+            EXPECT_EQ(synth().patternBank[12].getShuffle(), c.shuffleAfter);
+            expectLoaded(synth().patternBank[12], 6, 2, "the good file");
+        }
+    }
+}
+
 TEST_F(MenuFileCommands, PatternChooserStartsInTheFolderOfAFileOfAnotherKind)
 {
     build();

@@ -29,6 +29,14 @@ juce::String fixture(const char* relative)
     return juce::String(ZEL3X_TEST_FIXTURES) + "/" + relative;
 }
 
+// A file holding exactly the text (an empty text gives an empty file, not a missing one).
+bool writeExactly(const juce::File& file, const char* text)
+{
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    return out.openedOk() && out.write(text, std::strlen(text)) && (out.flush(), out.getStatus().wasOk());
+}
+
 float value(PluginProcessor& p, int index)
 {
     return p.parameterObjects[index]->getValue();
@@ -201,6 +209,95 @@ TEST(TuningAndMapFiles, LoadSaveAndFailures)
     EXPECT_EQ(q->MidiCCMap[7], -1);
     EXPECT_EQ(q->MidiKeyMap[1], 3);
     EXPECT_FALSE(q->writeMidiMapFile(scratch.path("no/folder/x.map")));
+}
+
+// Only a file that holds a map replaces the maps: one without a "MidiMapSize" entry from 1 to
+// 128 is refused and every assignment stays.
+TEST(TuningAndMapFiles, MapFileWithoutAMapIsRefused)
+{
+    Scratch scratch;
+    const struct
+    {
+        const char* name;
+        const char* text;
+        bool loads;
+        int cc0, cc1, key0, key1;   // after a load; every other entry is then -1
+    } cases[] = {
+        { "size 0", "MidiMapSize = 0\n5 7 1 3\n", false, 0, 0, 0, 0 },
+        { "size 129", "MidiMapSize = 129\n5 7 1 3\n", false, 0, 0, 0, 0 },
+        { "empty file", "", false, 0, 0, 0, 0 },
+        { "no map key", "Skin = 3\nEmulationEngine = 2\n", false, 0, 0, 0, 0 },
+        { "commented out", "; MidiMapSize = 2\n5 7 1 3\n", false, 0, 0, 0, 0 },
+        { "equals against the key", "MidiMapSize= 2\n5 7 1 3\n", false, 0, 0, 0, 0 },
+        { "a tuning file", "note 69 = 440.5\n", false, 0, 0, 0, 0 },
+        { "size 2", "MidiMapSize = 2\n5\n7\n-1\n3\n", true, 5, 7, -1, 3 },
+        { "size 1", "MidiMapSize = 1\n9 8\n", true, 9, -1, 8, -1 },
+        { "a bad size, then a good one", "MidiMapSize = 0\nMidiMapSize = 1\n4 6\n", true, 4, -1, 6, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto p = std::make_unique<PluginProcessor>();
+        for (int i = 0; i < 128; ++i)
+        {
+            p->MidiCCMap[i] = i % 21;
+            p->MidiKeyMap[i] = 127 - i;
+        }
+        int cc[128], keys[128];
+        std::memcpy(cc, p->MidiCCMap, sizeof(cc));
+        std::memcpy(keys, p->MidiKeyMap, sizeof(keys));
+        ASSERT_TRUE(writeExactly(scratch.folder.getChildFile("case.map"), c.text));
+        EXPECT_EQ(p->readMidiMapFile(scratch.path("case.map")), c.loads);
+        if (!c.loads)
+        {
+            EXPECT_EQ(std::memcmp(cc, p->MidiCCMap, sizeof(cc)), 0);
+            EXPECT_EQ(std::memcmp(keys, p->MidiKeyMap, sizeof(keys)), 0);
+            continue;
+        }
+        for (int i = 0; i < 128; ++i)
+        {
+            EXPECT_EQ(p->MidiCCMap[i], i == 0 ? c.cc0 : i == 1 ? c.cc1 : -1) << i;
+            EXPECT_EQ(p->MidiKeyMap[i], i == 0 ? c.key0 : i == 1 ? c.key1 : -1) << i;
+        }
+    }
+}
+
+// A tuning file that sets no note is refused: the table and the voice keep what they had.
+TEST(TuningAndMapFiles, TuningFileThatSetsNoNoteIsRefused)
+{
+    Scratch scratch;
+    const struct
+    {
+        const char* name;
+        const char* text;
+        int note;            // the note a load sets, -1 when refused
+        double frequency;
+    } cases[] = {
+        { "empty file", "", -1, 0.0 },
+        { "comments and the tuning's own lines", "; just a comment\n[Exact Tuning]\nbasefreq = 8.0\n", -1, 0.0 },
+        { "notes out of range", "note 128 = 100\nnote -1 = 100\n", -1, 0.0 },
+        { "not the word note", "Note 61 = 300\nnotes 62 = 300\n", -1, 0.0 },
+        { "no frequency", "note 64 = -5\nnote 65 = nan\nnote 70\n", -1, 0.0 },
+        { "a map file", "MidiMapSize = 1\n9 8\n", -1, 0.0 },
+        { "one valid note", "note 69 = 440.5\n", 69, 440.5 },
+        { "one valid among refused", "note 128 = 100\nnote 5 = 12.5\nnote -1 = 3\n", 5, 12.5 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto p = std::make_unique<PluginProcessor>();
+        for (int i = 0; i < 128; ++i)
+            p->TuningTable[i] = 100.0 + i;
+        p->getSynth()->setTuningTable(p->TuningTable);
+        ASSERT_TRUE(writeExactly(scratch.folder.getChildFile("case.tun"), c.text));
+        EXPECT_EQ(p->loadTuningFile(scratch.path("case.tun")), c.note >= 0);
+        for (int i = 0; i < 128; ++i)
+        {
+            const double expected = i == c.note ? c.frequency : 100.0 + i;
+            EXPECT_DOUBLE_EQ(p->TuningTable[i], expected) << i;
+            EXPECT_DOUBLE_EQ(p->getSynth()->altPitchTable[i], expected) << i;
+        }
+    }
 }
 
 TEST(MidiFileExport, FrameworkReaderAcceptsTheFile)
