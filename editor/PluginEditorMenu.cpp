@@ -9,6 +9,7 @@
 #include "CPatternGridView.h"
 #include "CPreferencesView.h"
 #include "CustomKnob.h"
+#include "DataFolderLocator.h"
 #include "MtsClient.h"
 #include "PanelCommand.h"
 #include "ParameterIds.h"
@@ -461,7 +462,8 @@ void PluginEditor::runFileCommand(int id)
 {
     const bool smallWindow = getWidth() < 600 || getHeight() < 450;
     const juce::File patternFolder = processor.patternFolder;
-    const juce::File documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    // found without the framework's lookup, which can block on a FIFO in the user's settings
+    const juce::File documents = DataFolderLocator::userDocumentsFolder();
 
     FileDialogs::Request request;
     request.useNativeDialog = smallWindow;

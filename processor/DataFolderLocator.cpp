@@ -2,6 +2,7 @@
 
 #include "SafeText.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -32,10 +33,85 @@ DataFolderLocator::Sources DataFolderLocator::platformSources()
 {
     Sources sources;
     sources.machineSettings = juce::File("/etc/xdg/Quarnix/ZEL3x/Settings.ini");
-    sources.userSettings = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
-                               .getChildFile("Quarnix/ZEL3x/Settings.ini");
-    sources.documentsFolder = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    sources.userSettings = userSettingsFolder().getChildFile("Quarnix/ZEL3x/Settings.ini");
+    sources.documentsFolder = userDocumentsFolder();
     return sources;
+}
+
+namespace
+{
+// The home folder (HOME, else the password database): the one special location whose lookup
+// reads no file.
+juce::File homeFolder()
+{
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+}
+
+// An environment variable that holds an absolute path.
+juce::String absolutePathFromEnvironment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr)
+        return {};
+    const auto path = safetext::fromCString(value, 4096);
+    return path.startsWithChar('/') ? path : juce::String();
+}
+
+// user-dirs.dirs holds one line per folder; anything larger is not one.
+constexpr size_t kMaxUserDirsBytes = 64 * 1024;
+
+// The folder that key names in user-dirs.dirs' text: the first line of key whose value is an
+// absolute path (after a leading $HOME) of a folder that is there; none otherwise.
+juce::File folderFromUserDirs(const juce::String& text, const juce::String& key)
+{
+    juce::StringArray lines;
+    lines.addLines(text);
+    for (auto line : lines)
+    {
+        line = line.trim();
+        if (line.isEmpty() || line.startsWithChar('#'))
+            continue;
+        const int equals = line.indexOfChar('=');
+        if (equals <= 0 || line.substring(0, equals).trim() != key)
+            continue;
+
+        auto value = line.substring(equals + 1).trim();
+        if (value.length() >= 2 && (value.startsWithChar('"') || value.startsWithChar('\''))
+            && value.getLastCharacter() == value[0])
+            value = value.substring(1, value.length() - 1);
+        if (value == "$HOME" || value.startsWith("$HOME/"))
+            value = homeFolder().getFullPathName() + value.substring(5);
+        if (! value.startsWithChar('/'))
+            continue;
+        const juce::File folder(value);
+        if (folder.isDirectory())
+            return folder;
+    }
+    return {};
+}
+} // namespace
+
+juce::File DataFolderLocator::userSettingsFolder()
+{
+    const auto path = absolutePathFromEnvironment("XDG_CONFIG_HOME");
+    return path.isNotEmpty() ? juce::File(path) : homeFolder().getChildFile(".config");
+}
+
+juce::File DataFolderLocator::userDocumentsFolder()
+{
+    const auto path = absolutePathFromEnvironment("XDG_DOCUMENTS_DIR");
+    if (path.isNotEmpty() && juce::File(path).isDirectory())
+        return juce::File(path);
+
+    // a FIFO, a device or a folder under the name reads as no file, without being opened
+    juce::String text;
+    if (safetext::loadFile(userSettingsFolder().getChildFile("user-dirs.dirs"), text, kMaxUserDirsBytes))
+    {
+        const auto folder = folderFromUserDirs(text, "XDG_DOCUMENTS_DIR");
+        if (folder != juce::File())
+            return folder;
+    }
+    return homeFolder().getChildFile("Documents");
 }
 
 void DataFolderLocator::setSourcesOverride(const Sources* sources)

@@ -23,9 +23,23 @@ public:
         juce::File documentsFolder;   // fallback parent of "Quarnix/ZEL3x/"
     };
 
-    // /etc/xdg/Quarnix/ZEL3x/Settings.ini, ~/.config/Quarnix/ZEL3x/Settings.ini and the
-    // user's documents folder (XDG_DOCUMENTS_DIR, else ~/Documents).
+    // /etc/xdg/Quarnix/ZEL3x/Settings.ini, Quarnix/ZEL3x/Settings.ini in the user's settings
+    // folder and the user's documents folder (both as below).
     static Sources platformSources();
+
+    // The user's folders by the XDG rules, found without the framework's lookup: that one opens
+    // user-dirs.dirs with a blocking read of no limit, so a FIFO or a device there would hang
+    // whoever asks (a host scanning the plug-in, the standalone program at its start).
+    //  - settings folder: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config;
+    //  - documents folder: $XDG_DOCUMENTS_DIR, else the XDG_DOCUMENTS_DIR line of
+    //    user-dirs.dirs in the settings folder, each taken only when it names a folder, else
+    //    ~/Documents.
+    // user-dirs.dirs is read as xdg-user-dirs writes it: lines XDG_DOCUMENTS_DIR="$HOME/Folder"
+    // (a leading $HOME is the home folder; "#" starts a comment; the first line of a key that
+    // names a folder counts). It is read through the regular-file reader and only when it is a
+    // regular file of at most 64 KiB; anything else there counts as no file.
+    static juce::File userSettingsFolder();
+    static juce::File userDocumentsFolder();
 
     // Replaces the platform's sources for every later search (tests); nullptr restores them.
     static void setSourcesOverride(const Sources* sources);

@@ -9,7 +9,9 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include "DataFolderLocator.h"
 #include "RegularFile.h"
+#include "SavedStateFile.h"
 
 #include <csignal>
 
@@ -21,6 +23,107 @@ extern "C" void onQuitSignal(int)
 {
     quitSignalled = 1;
 }
+
+// The framework's plug-in window with its options menu, whose two state-file items are our
+// own: "Load a saved state..." reads the file through the regular-file reader and refuses a
+// FIFO, a device, a folder or a file larger than a host's state with a message, keeping the
+// current state (the framework's item read any file whole, so a FIFO blocked the window and
+// /dev/zero grew without end); "Save current state..." writes as the framework's item does.
+// Both choosers start at the last state file, else at the documents folder found without the
+// framework's lookup, which can block on a FIFO in the user's settings.
+class ZEL3xStandaloneWindow final : public juce::StandaloneFilterWindow
+{
+public:
+    using StandaloneFilterWindow::StandaloneFilterWindow;
+
+private:
+    enum MenuItem
+    {
+        audioSettings = 1,
+        saveState,
+        loadState,
+        resetState
+    };
+
+    void buttonClicked(juce::Button*) override
+    {
+        juce::PopupMenu menu;
+        menu.addItem(audioSettings, TRANS("Audio/MIDI Settings..."));
+        menu.addSeparator();
+        menu.addItem(saveState, TRANS("Save current state..."));
+        menu.addItem(loadState, TRANS("Load a saved state..."));
+        menu.addSeparator();
+        menu.addItem(resetState, TRANS("Reset to default state"));
+        menu.showMenuAsync(juce::PopupMenu::Options(),
+                           juce::ModalCallbackFunction::forComponent(menuChosen, this));
+    }
+
+    static void menuChosen(int item, ZEL3xStandaloneWindow* window)
+    {
+        if (window == nullptr)
+            return;
+        switch (item)
+        {
+            case audioSettings: window->pluginHolder->showAudioSettingsDialog(); break;
+            case saveState: window->askUserToSaveState(); break;
+            case loadState: window->askUserToLoadState(); break;
+            case resetState: window->resetToDefaultState(); break;
+            default: break;
+        }
+    }
+
+    juce::File lastStateFile() const
+    {
+        juce::File file;
+        if (auto* settings = pluginHolder->settings.get())
+            file = juce::File(settings->getValue("lastStateFile"));
+        return file != juce::File() ? file : DataFolderLocator::userDocumentsFolder();
+    }
+
+    void rememberStateFile(const juce::File& file)
+    {
+        if (auto* settings = pluginHolder->settings.get())
+            settings->setValue("lastStateFile", file.getFullPathName());
+    }
+
+    void askUserToSaveState()
+    {
+        auto& chooser = pluginHolder->stateFileChooser;
+        chooser = std::make_unique<juce::FileChooser>(TRANS("Save current state"), lastStateFile(), juce::String());
+        const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                          | juce::FileBrowserComponent::warnAboutOverwriting;
+        chooser->launchAsync(flags, [this](const juce::FileChooser& fc)
+        {
+            const juce::File file = fc.getResult();
+            if (file == juce::File())
+                return;
+            rememberStateFile(file);
+            juce::MemoryBlock state;
+            pluginHolder->processor->getStateInformation(state);
+            if (! file.replaceWithData(state.getData(), state.getSize()))
+                juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, TRANS("Error whilst saving"),
+                                                       TRANS("Couldn't write to the specified file!"));
+        });
+    }
+
+    void askUserToLoadState()
+    {
+        auto& chooser = pluginHolder->stateFileChooser;
+        chooser = std::make_unique<juce::FileChooser>(TRANS("Load a saved state"), lastStateFile(), juce::String());
+        const int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+        chooser->launchAsync(flags, [this](const juce::FileChooser& fc)
+        {
+            const juce::File file = fc.getResult();
+            if (file == juce::File())
+                return;
+            rememberStateFile(file);
+            const juce::String refusal = savedstate::load(*pluginHolder->processor, file);
+            if (refusal.isNotEmpty())
+                juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, TRANS("Error whilst loading"),
+                                                       refusal);
+        });
+    }
+};
 
 class ZEL3xStandaloneApp final : public juce::JUCEApplication, private juce::Timer
 {
@@ -53,7 +156,7 @@ public:
         juce::Array<juce::StandalonePluginHolder::PluginInOuts> layouts;
         layouts.add({ 0, 1 });
         layouts.add({ 0, 2 });
-        mainWindow = std::make_unique<juce::StandaloneFilterWindow>(
+        mainWindow = std::make_unique<ZEL3xStandaloneWindow>(
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
             userSettings(), false, juce::String(), &setup, layouts,
@@ -114,7 +217,7 @@ private:
 
     juce::ApplicationProperties appProperties;
     std::unique_ptr<juce::PropertiesFile> unreadSettings;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<ZEL3xStandaloneWindow> mainWindow;
 };
 } // namespace
 

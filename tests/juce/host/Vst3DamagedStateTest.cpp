@@ -3,15 +3,21 @@
 //   8 zero bytes, its private data, the private data's size (8 bytes, little endian),
 //   "JUCEPrivateData"
 // where the private data is a small tree holding "Bypass". A trailer or private data whose
-// sizes do not fit inside the state makes the plug-in refuse the whole state: it stays alive,
-// its settings stay as they were and it goes on playing. A correct state still restores, the
-// bypass flag of the trailer included.
+// sizes do not fit inside the state, or a host stream that reports more bytes than were asked
+// for, makes the plug-in refuse the whole state: it stays alive, its settings stay as they were
+// and it goes on playing. A correct state still restores, the bypass flag of the trailer
+// included.
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
+#include <juce_audio_processors/format_types/juce_VST3Headers.h>
+#undef JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -108,6 +114,94 @@ Bytes trailerAlone(uint64_t size)
     appendSize(out, size);
     appendText(out, "JUCEPrivateData", false);
     return out;
+}
+
+// A host's stream over a state that gives its first honestBytes truthfully and then, from the
+// next read on, reports more bytes read than were asked for (it copies no more than asked);
+// at its end it reads 0 bytes.
+// With sizeable it also tells its size, as a host's memory stream does; without, the wrapper
+// reads it in blocks of its own.
+class LyingStream : public Steinberg::IBStream, public Steinberg::ISizeableStream
+{
+public:
+    LyingStream(const Bytes& bytes, bool tellsItsSize, size_t honest, Steinberg::int32 reportedExtra)
+        : data(bytes), sizeable(tellsItsSize), honestBytes(honest), extra(reportedExtra) {}
+    virtual ~LyingStream() = default;
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** object) override
+    {
+        if (Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::IBStream::iid)
+            || Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid))
+            *object = static_cast<Steinberg::IBStream*>(this);
+        else if (sizeable && Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::ISizeableStream::iid))
+            *object = static_cast<Steinberg::ISizeableStream*>(this);
+        else
+        {
+            *object = nullptr;
+            return Steinberg::kNoInterface;
+        }
+        addRef();
+        return Steinberg::kResultOk;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
+    Steinberg::uint32 PLUGIN_API release() override { return --references; }   // lives on the stack
+
+    Steinberg::tresult PLUGIN_API read(void* buffer, Steinberg::int32 numBytes, Steinberg::int32* numBytesRead) override
+    {
+        const bool lie = position >= honestBytes && position < data.size();   // the end reads as 0 bytes
+        const size_t end = position < honestBytes ? std::min(honestBytes, data.size()) : data.size();
+        const size_t n = std::min(static_cast<size_t>(std::max(numBytes, 0)), end - position);
+        if (n > 0)
+            std::memcpy(buffer, data.data() + position, n);
+        position += n;
+        if (numBytesRead != nullptr)
+            *numBytesRead = lie ? std::max(numBytes, 0) + extra : static_cast<Steinberg::int32>(n);
+        return Steinberg::kResultTrue;
+    }
+    Steinberg::tresult PLUGIN_API write(void*, Steinberg::int32, Steinberg::int32*) override { return Steinberg::kNotImplemented; }
+    Steinberg::tresult PLUGIN_API seek(Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override
+    {
+        const auto length = static_cast<Steinberg::int64>(data.size());
+        const Steinberg::int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? static_cast<Steinberg::int64>(position) : length;
+        if (base + pos < 0 || base + pos > length)
+            return Steinberg::kInvalidArgument;
+        position = static_cast<size_t>(base + pos);
+        if (result != nullptr)
+            *result = base + pos;
+        return Steinberg::kResultTrue;
+    }
+    Steinberg::tresult PLUGIN_API tell(Steinberg::int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = static_cast<Steinberg::int64>(position);
+        return Steinberg::kResultTrue;
+    }
+    Steinberg::tresult PLUGIN_API getStreamSize(Steinberg::int64& size) override
+    {
+        size = static_cast<Steinberg::int64>(data.size());
+        return Steinberg::kResultTrue;
+    }
+    Steinberg::tresult PLUGIN_API setStreamSize(Steinberg::int64) override { return Steinberg::kNotImplemented; }
+
+private:
+    const Bytes& data;
+    const bool sizeable;
+    const size_t honestBytes;
+    const Steinberg::int32 extra;
+    size_t position = 0;
+    Steinberg::uint32 references = 1;
+};
+
+// The hosted plug-in's component, which the host hands its streams to.
+Steinberg::Vst::IComponent* componentOf(juce::AudioPluginInstance& instance)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client(const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    instance.getExtensions(visitor);
+    return visitor.component;
 }
 
 class Vst3DamagedState : public testing::Test
@@ -295,6 +389,65 @@ TEST_F(Vst3DamagedState, DamagedStateIsRefusedAndThePluginPlaysOn)
         EXPECT_EQ(bytesOf(HostedPlugin::componentState(*instance)), stateBefore);
         expectValues(*instance, kOwnValues);
         EXPECT_GT(render(*instance, 20), 0.1 * before);
+        instance->releaseResources();
+    }
+}
+
+// A host's stream that reports more bytes read than were asked for is damaged: the whole state
+// is refused, also when what it gave before holds a complete plug-in block, and the component
+// answers kResultFalse. Whether the stream tells its size or not, the wrapper reads it
+// differently: both ways are driven. The same stream without the lie restores the other state.
+TEST_F(Vst3DamagedState, StreamReportingMoreThanAskedIsRefused)
+{
+    const size_t blockEnd = otherBlock.size();
+    const size_t stateSize = otherState.size();
+    struct Case
+    {
+        const char* name;
+        bool sizeable;
+        size_t honestBytes;
+        Steinberg::int32 extra;   // reported beyond the bytes asked for
+    };
+    const Case cases[] = {
+        { "sized stream, at the first read", true, 0, 1 },
+        { "sized stream, after the plug-in's block", true, blockEnd, 1 },
+        { "sized stream, after the plug-in's block, by 2^30", true, blockEnd, 1 << 30 },
+        { "sized stream, one byte before the end", true, stateSize - 1, 1 },
+        { "stream without size, at the first read", false, 0, 1 },
+        { "stream without size, after the plug-in's block", false, blockEnd, 1 },
+        { "stream without size, one byte before the end", false, stateSize - 1, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto instance = createPlaying();
+        ASSERT_NE(instance, nullptr);
+        auto* component = componentOf(*instance);
+        ASSERT_NE(component, nullptr);
+        const double before = render(*instance, 20);
+        ASSERT_GT(before, 1e-3);
+        const auto stateBefore = bytesOf(HostedPlugin::componentState(*instance));
+
+        LyingStream stream(otherState, c.sizeable, c.honestBytes, c.extra);
+        EXPECT_EQ(component->setState(static_cast<Steinberg::IBStream*>(&stream)), Steinberg::kResultFalse);
+
+        EXPECT_EQ(bytesOf(HostedPlugin::componentState(*instance)), stateBefore);
+        expectValues(*instance, kOwnValues);
+        EXPECT_GT(render(*instance, 20), 0.1 * before);
+        instance->releaseResources();
+    }
+
+    for (const bool sizeable : { true, false })
+    {
+        SCOPED_TRACE(sizeable ? "honest sized stream" : "honest stream without size");
+        auto instance = createPlaying();
+        ASSERT_NE(instance, nullptr);
+        auto* component = componentOf(*instance);
+        ASSERT_NE(component, nullptr);
+        LyingStream stream(otherState, sizeable, stateSize, 1);
+        EXPECT_EQ(component->setState(static_cast<Steinberg::IBStream*>(&stream)), Steinberg::kResultTrue);
+        EXPECT_EQ(bytesOf(HostedPlugin::componentState(*instance)), otherState);
         instance->releaseResources();
     }
 }
