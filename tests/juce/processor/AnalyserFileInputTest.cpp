@@ -921,7 +921,9 @@ TEST(AnalyserFileInput, UnknownLengthIsReadToTheEndAndStopsAtTheLimit)
             const float v = static_cast<float>(i % 1000) / 1000.0f;
             EXPECT_EQ(audio->samples.getSample(0, i), v) << i;
             if (c.channels == 2)
+            {
                 EXPECT_EQ(audio->samples.getSample(1, i), -v) << i;
+            }
         }
     }
 }
