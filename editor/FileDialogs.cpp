@@ -1,5 +1,7 @@
 #include "FileDialogs.h"
 
+#include "DataFolderLocator.h"
+
 namespace
 {
 juce::Array<juce::File> chosenFiles(const juce::FileChooser& fc)
@@ -419,6 +421,16 @@ void JuceFileDialogs::chooseFiles(const Request& request, ChooserCallback callba
     const bool native = request.useNativeDialog && request.preview == nullptr && juce::FileChooser::isPlatformDialogAvailable();
     if (!native)
     {
+        // the framework's browser would hang on a FIFO in the user's settings: the chooser
+        // answers as if cancelled, and says why
+        const juce::String refusal = DataFolderLocator::whyFrameworkBrowserCannotOpen();
+        if (refusal.isNotEmpty())
+        {
+            showMessageBox(request.title, refusal);
+            if (callback)
+                callback({});
+            return;
+        }
         launchBrowser(request, flags, std::move(callback));
         return;
     }

@@ -2,9 +2,12 @@
 
 #include "SafeText.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -112,6 +115,30 @@ juce::File DataFolderLocator::userDocumentsFolder()
             return folder;
     }
     return homeFolder().getChildFile("Documents");
+}
+
+juce::File DataFolderLocator::frameworkUserDirsFile()
+{
+    return homeFolder().getChildFile(".config/user-dirs.dirs");
+}
+
+juce::String DataFolderLocator::whyFrameworkBrowserCannotOpen()
+{
+    const auto file = frameworkUserDirsFile();
+    const auto path = file.getFullPathName().toStdString();
+    struct stat info {};
+    // links followed, as the framework's read follows them; a name that leads nowhere is read
+    // as no file
+    if (::stat(path.c_str(), &info) != 0)
+    {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return {};
+    }
+    else if (S_ISREG(info.st_mode) && info.st_size >= 0 && static_cast<size_t>(info.st_size) <= kMaxUserDirsBytes)
+    {
+        return {};
+    }
+    return "The file chooser cannot open: " + file.getFullPathName() + " is not a regular file of at most 64 KiB.";
 }
 
 void DataFolderLocator::setSourcesOverride(const Sources* sources)

@@ -41,6 +41,14 @@ public:
     static juce::File userSettingsFolder();
     static juce::File userDocumentsFolder();
 
+    // The framework's own file browser still looks up the desktop folder when it is built, and
+    // so reads ~/.config/user-dirs.dirs whole with a blocking read. Empty when that is harmless
+    // (the file is not there, or it is a regular file of at most 64 KiB); otherwise the reason
+    // a chooser that would build the browser is not opened, for the user.
+    static juce::String whyFrameworkBrowserCannotOpen();
+    // The file that lookup reads: user-dirs.dirs in ~/.config, whatever XDG_CONFIG_HOME says.
+    static juce::File frameworkUserDirsFile();
+
     // Replaces the platform's sources for every later search (tests); nullptr restores them.
     static void setSourcesOverride(const Sources* sources);
 

@@ -86,8 +86,23 @@ private:
             settings->setValue("lastStateFile", file.getFullPathName());
     }
 
+    // The framework's browser (used where the platform has no dialog of its own) would hang on
+    // a FIFO in the user's settings: then no chooser opens, and a message says why.
+    static bool chooserCanOpen()
+    {
+        if (juce::FileChooser::isPlatformDialogAvailable())
+            return true;
+        const juce::String refusal = DataFolderLocator::whyFrameworkBrowserCannotOpen();
+        if (refusal.isEmpty())
+            return true;
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, TRANS("Error"), refusal);
+        return false;
+    }
+
     void askUserToSaveState()
     {
+        if (! chooserCanOpen())
+            return;
         auto& chooser = pluginHolder->stateFileChooser;
         chooser = std::make_unique<juce::FileChooser>(TRANS("Save current state"), lastStateFile(), juce::String());
         const int flags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
@@ -108,6 +123,8 @@ private:
 
     void askUserToLoadState()
     {
+        if (! chooserCanOpen())
+            return;
         auto& chooser = pluginHolder->stateFileChooser;
         chooser = std::make_unique<juce::FileChooser>(TRANS("Load a saved state"), lastStateFile(), juce::String());
         const int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
