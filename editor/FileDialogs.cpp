@@ -78,6 +78,7 @@ public:
         : filter(request.filters, {}, {}),
           browser(flags, request.startLocation, &filter, request.preview),
           hearing(browser, *this),
+          title(request.title),
           dialog(request.title, browser, (flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0, request.parent),
           saving((flags & juce::FileBrowserComponent::saveMode) != 0),
           several((flags & juce::FileBrowserComponent::canSelectMultipleItems) != 0),
@@ -120,7 +121,12 @@ public:
                 if (!chosenToOpen().isEmpty() && confirm != nullptr)
                     confirm->triggerClick();
                 else if (namesNothing())
+                {
+                    // said where the user looks, the dialog's title, as well as to the caller
+                    // (the status line under the dialog)
+                    dialog.setHeader(FileDialogs::noSuchFileText(nameBox->getText()));
                     onNoSuchFile(nameBox->getText());
+                }
                 else if (enterName)
                     enterName();
             };
@@ -131,6 +137,8 @@ public:
             {
                 if (nameBox->hasKeyboardFocus(false) && nameBox->getText() != highlightedNames())
                     letListGo();
+                // a name being mended: the report in the title has done its work
+                dialog.setHeader(title);
                 if (textChanged)
                     textChanged();
             };
@@ -211,6 +219,17 @@ public:
         {
             if (nameBox != nullptr && nameBox->isShowing())
                 nameBox->grabKeyboardFocus();
+        }
+
+        // The text over the list (the title it opened with).
+        void setHeader(const juce::String& text)
+        {
+            auto* content = getContentComponent();
+            if (content == nullptr || content->getName() == text)
+                return;
+            content->setName(text);
+            content->resized();   // lays the header out again
+            content->repaint();
         }
 
         juce::TextEditor* nameBox = nullptr;
@@ -348,6 +367,7 @@ private:
     juce::WildcardFileFilter filter;
     juce::FileBrowserComponent browser;
     Hearing hearing;
+    const juce::String title;
 
 public:
     DialogBox dialog;

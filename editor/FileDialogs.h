@@ -44,6 +44,9 @@ public:
     virtual void chooseFiles(const Request& request, ChooserCallback callback) = 0;
     virtual void showMessageBox(const juce::String& title, const juce::String& text) = 0;
 
+    // What a chooser says of a typed name that names no file: "Could not find <typed>".
+    static juce::String noSuchFileText(const juce::String& typed) { return "Could not find " + typed; }
+
     // The file with the extension appended when its name does not already end in it (in any
     // case): "mybass" -> "mybass.pat", "mybass.PAT" stays, "take.2" -> "take.2.pat".
     static juce::File withSaveExtension(const juce::File& file, const juce::String& extension);

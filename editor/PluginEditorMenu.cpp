@@ -511,7 +511,7 @@ void PluginEditor::runFileCommand(int id)
             request.onNoSuchFile = [editor](const juce::String& typed)
             {
                 if (editor != nullptr)
-                    editor->setInfoText("Could not find " + typed, 50);
+                    editor->setInfoText(FileDialogs::noSuchFileText(typed), 50);
             };
             fileDialogs->chooseFiles(request, [editor, pointPatternListAt](const juce::Array<juce::File>& files)
             {

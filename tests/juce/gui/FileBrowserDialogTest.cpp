@@ -687,10 +687,14 @@ TEST_F(RealChoosers, PatternChooserFindsTypedNamesAsTheMenuListsThem)
         EXPECT_TRUE(samePattern(synth().patternBank[10], before));
         EXPECT_TRUE(chooser.nameBox->hasKeyboardFocus(false));
         EXPECT_EQ(chooser.nameBox->getText(), c.typed);   // the name is there to be mended
+        // the dialog covers the status line: its header says it too, until the name is mended
+        EXPECT_EQ(browserDialog()->getContentComponent()->getName(), juce::String("Could not find ") + c.typed);
 
         // mended, the name opens
         key('a', juce::ModifierKeys::commandModifier);
         typeText(window(), "acid");
+        deliver(20);   // the box tells of its change by a message
+        EXPECT_EQ(browserDialog()->getContentComponent()->getName(), "Load Pattern...");
         key(juce::KeyPress::returnKey);
         ASSERT_TRUE(chooserClosedWithin(200));
         expectLoaded(synth().patternBank[10], 3, 1, "mended to acid");
