@@ -144,6 +144,10 @@ void MidiTrack::fromPattern(const Pattern& pattern, int accentThreshold)
             const int velocity = carried ? 127 : velocityOf;
             if (note != lastNoteOn)
             {
+                // A slide chain that comes back to a note still sounding strikes it again:
+                // the earlier note ends first, so every note-on has a note-off of its own.
+                if (sounding[note] != 0)
+                    add(8, note, sounding[note]);
                 add(9, note, velocity);
                 lastNoteOn = note;
             }

@@ -161,3 +161,89 @@ TEST(MidiExport, SixteenTripletStepsEvery32Ticks)
         expected.push_back(b);
     EXPECT_EQ(exportOf(p), expected);
 }
+
+// A slide chain that comes back to a note still sounding strikes it again: the note ends at
+// that tick, just before its new note-on, so every note-on has a note-off of its own.
+TEST(MidiExport, ASlideChainBackToASoundingNoteEndsItFirst)
+{
+    // A C A C (notes 45, 36, 45, 36), sliding into each next step; the last step does not
+    // slide. Ticks: A on 0, C on 24, A off and on 48, C off and on 72, both off at 84 (rising).
+    EXPECT_EQ(exportOf(patternOf(4, { { 9, G | S }, { 0, G | S }, { 9, G | S }, { 0, G } })),
+              smf({ 0x00, 0x90, 45, 99, 0x18, 0x90, 36, 99, 0x18, 0x80, 45, 99, 0x00, 0x90, 45, 99, 0x18, 0x80, 36,
+                    99, 0x00, 0x90, 36, 99, 0x0C, 0x80, 36, 99, 0x00, 0x80, 45, 99 }));
+
+    // An accented start carried through 16 sliding steps over four notes (36, 39, 41, 43), as
+    // the analyser writes a pattern: from step 4 on, each step ends the note it strikes again
+    // at its own tick; after the last step (which slides) the four notes end at 384.
+    Pattern chain = patternOf(16, {});
+    const int pitches[4] = { 0, 3, 5, 7 };
+    for (int i = 0; i < 16; ++i)
+    {
+        chain.steps[i].pitch = static_cast<int8_t>(pitches[i % 4]);
+        chain.steps[i].flags = static_cast<uint8_t>(i == 0 ? G | A | S : G | S);
+    }
+    MidiTrack track;
+    track.fromPattern(chain, 100);
+    struct Event { int tick, type, note; };
+    std::vector<Event> expected;
+    for (int i = 0; i < 16; ++i)
+    {
+        if (i >= 4)
+            expected.push_back({ 24 * i, 8, 36 + pitches[i % 4] });
+        expected.push_back({ 24 * i, 9, 36 + pitches[i % 4] });
+    }
+    for (int note : { 36, 39, 41, 43 })
+        expected.push_back({ 384, 8, note });
+    ASSERT_EQ(track.count, static_cast<int32_t>(expected.size()));   // 16 note-ons, 16 note-offs
+    int tick = 0;
+    for (int i = 0; i < track.count; ++i)
+    {
+        SCOPED_TRACE(i);
+        tick += track.events[i].delta;
+        EXPECT_EQ(tick, expected[static_cast<size_t>(i)].tick);
+        EXPECT_EQ(track.events[i].type, expected[static_cast<size_t>(i)].type);
+        EXPECT_EQ(track.events[i].data1, expected[static_cast<size_t>(i)].note);
+        EXPECT_EQ(track.events[i].data2, 127);
+    }
+}
+
+// Whatever the pattern, a note is never struck while it sounds, never ended while silent, and
+// nothing sounds after the track: 5,000 patterns of random pitches (a few notes, so chains
+// come back to them), gates, slides, accents, octaves, lengths and triplet flags.
+TEST(MidiExport, EveryNoteOnHasItsOwnNoteOff)
+{
+    uint32_t seed = 12345u;
+    auto next = [&seed](uint32_t range)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    for (int n = 0; n < 5000; ++n)
+    {
+        const int length = 1 + static_cast<int>(next(64));
+        Pattern p = patternOf(length, {}, next(2) == 1);
+        for (int i = 0; i < length; ++i)
+        {
+            p.steps[i].pitch = static_cast<int8_t>(static_cast<int>(next(4)) * 2 - 2);
+            uint8_t flags = 0;
+            if (next(4) != 0) flags |= G;
+            if (next(2) == 0) flags |= S;
+            if (next(4) == 0) flags |= A;
+            if (next(6) == 0) flags |= U;
+            if (next(6) == 0) flags |= D;
+            p.steps[i].flags = flags;
+        }
+        MidiTrack track;
+        track.fromPattern(p, 100);
+        int sounding[128] = {};
+        bool paired = true;
+        for (int i = 0; i < track.count && paired; ++i)
+        {
+            const MidiTrackEvent& e = track.events[i];
+            paired = e.delta >= 0 && (e.type == 9 ? sounding[e.data1]++ == 0 : sounding[e.data1]-- == 1);
+        }
+        for (int note = 0; note < 128 && paired; ++note)
+            paired = sounding[note] == 0;
+        ASSERT_TRUE(paired) << "pattern " << n << " (length " << length << ")";
+    }
+}
