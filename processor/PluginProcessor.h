@@ -200,8 +200,10 @@ public:
     // thread plays the file it took over, with that file's own length and rate.
     // The file is decoded by AnalyserFileDecoder; no reader of the framework ever sees it.
     // The play position is owned by the audio thread: the message thread seeks through
-    // analyserPlayPosition.seek and reads it with analyserPlayPosition.get. The Play Wave flag
-    // is written by the message thread and read by the audio thread.
+    // analyserPlayPosition.seek and reads it with analyserPlayPosition.get; a new file starts
+    // at its first sample in the block that takes it over. The Play Wave flag is written by
+    // the message thread after the seek that goes with it, and read by the audio thread before
+    // that seek.
     AnalyserAudioExchange analyserFiles;
     int analyserFileLength = 0;
     AnalyserPlayPosition analyserPlayPosition;
@@ -251,6 +253,13 @@ public:
     // ---- state and files ---- (PluginProcessorState.cpp and further files of their own)
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+    // The restore itself: true when the block held a state and it was applied; false, with
+    // nothing changed, when the block is not a state block (too short, another magic number,
+    // no length, text that is cut or does not parse, another root element).
+    bool restoreState(const void* data, int sizeInBytes);
+    // Counts the states applied, so that an open window can follow a restore the host was not
+    // told of (the parameters are set without notifying it). Any thread.
+    std::atomic<uint32_t> stateRestoreCount { 0 };
     // Pattern and parameter files (PluginProcessorFiles.cpp). Saving writes the pattern file
     // and the ".param" file beside it and names the current pattern after the path; false
     // (and the old name kept) when the pattern file could not be written. Loading reads

@@ -676,31 +676,46 @@ void applyState(PluginProcessor& p, const View& view, typename View::Element roo
 // FlatXmlDocument.h) is refused and changes nothing.
 void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
+    restoreState(data, sizeInBytes);
+}
+
+bool PluginProcessor::restoreState(const void* data, int sizeInBytes)
+{
     if (data == nullptr || sizeInBytes <= 8 || ! textEndsComplete(data, sizeInBytes))
-        return;
+        return false;
     const char* text = nullptr;
     size_t length = 0;
     if (! textOfBlock(data, sizeInBytes, text, length))
-        return;
+        return false;
 
     // A text that is not strict UTF-8 is read as Latin-1 as a whole (the safe conversion's rule).
     const auto encoding = safetext::isStrictUtf8(text, length) ? FlatXmlDocument::Encoding::utf8
                                                                : FlatXmlDocument::Encoding::latin1;
+    bool applied = false;
     FlatXmlDocument document;
     switch (document.parse(text, length, encoding))
     {
         case FlatXmlDocument::Result::parsed:
             if (document.hasTagName(document.root(), kRootTag))
+            {
                 applyState(*this, FlatStateView(document), document.root());
+                applied = true;
+            }
             break;
         case FlatXmlDocument::Result::needsTreeParser:
         {
             const std::unique_ptr<juce::XmlElement> xml(juce::parseXML(safetext::fromBytes(text, length)));
             if (xml != nullptr && xml->hasTagName(kRootTag))
+            {
                 applyState(*this, TreeStateView(), xml.get());
+                applied = true;
+            }
             break;
         }
         case FlatXmlDocument::Result::refused:
             break;
     }
+    if (applied)
+        stateRestoreCount.fetch_add(1);
+    return applied;
 }

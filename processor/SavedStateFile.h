@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+class PluginProcessor;
+
 // A plug-in state kept in a file of its own: the standalone program's "Save current state..."
 // writes the state block as it is, and "Load a saved state..." reads it back through here.
 namespace savedstate
@@ -12,10 +14,10 @@ namespace savedstate
 // more (setStateInformation counts the bytes in an int). A state file is held to the same.
 constexpr size_t kMaxBytes = 0x7ffffffe;
 
-// Reads file through the regular-file reader and hands its bytes to processor's
-// setStateInformation. Returns the empty text when they were handed over; otherwise why the
-// file was refused (it is not a regular file, such as a FIFO, a device or a folder; it is
-// larger than maxBytes, which is at most kMaxBytes; it cannot be read), and the processor was
-// not touched.
-juce::String load(juce::AudioProcessor& processor, const juce::File& file, size_t maxBytes = kMaxBytes);
+// Reads file through the regular-file reader and restores the state it holds in processor.
+// Returns the empty text when it was restored; otherwise why the file was refused (it is not a
+// regular file, such as a FIFO, a device or a folder; it is larger than maxBytes, which is at
+// most kMaxBytes; it cannot be read; it is empty or holds no state block that the processor
+// reads as its state), and the processor's state is as it was.
+juce::String load(PluginProcessor& processor, const juce::File& file, size_t maxBytes = kMaxBytes);
 }

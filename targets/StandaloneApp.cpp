@@ -10,6 +10,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include "DataFolderLocator.h"
+#include "PluginProcessor.h"
 #include "RegularFile.h"
 #include "SavedStateFile.h"
 
@@ -26,9 +27,9 @@ extern "C" void onQuitSignal(int)
 
 // The framework's plug-in window with its options menu, whose two state-file items are our
 // own: "Load a saved state..." reads the file through the regular-file reader and refuses a
-// FIFO, a device, a folder or a file larger than a host's state with a message, keeping the
-// current state (the framework's item read any file whole, so a FIFO blocked the window and
-// /dev/zero grew without end); "Save current state..." writes as the framework's item does.
+// FIFO, a device, a folder, a file larger than a host's state or one that holds no state with
+// a message, keeping the current state (the framework's item read any file whole, so a FIFO
+// blocked the window and /dev/zero grew without end, and took any other file without a word); "Save current state..." writes as the framework's item does.
 // Both choosers start at the last state file, else at the documents folder found without the
 // framework's lookup, which can block on a FIFO in the user's settings.
 class ZEL3xStandaloneWindow final : public juce::StandaloneFilterWindow
@@ -134,7 +135,10 @@ private:
             if (file == juce::File())
                 return;
             rememberStateFile(file);
-            const juce::String refusal = savedstate::load(*pluginHolder->processor, file);
+            auto* processor = dynamic_cast<PluginProcessor*>(pluginHolder->processor.get());
+            if (processor == nullptr)
+                return;
+            const juce::String refusal = savedstate::load(*processor, file);
             if (refusal.isNotEmpty())
                 juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, TRANS("Error whilst loading"),
                                                        refusal);

@@ -1,7 +1,8 @@
 // The standalone program's "Load a saved state...": the file goes through the regular-file
 // reader. A FIFO, a device, a folder, a file larger than a host's state or one that cannot be
-// read is refused with a message, without being opened, and the current state stays; a state
-// file that "Save current state..." wrote (the state block as it is) is restored.
+// read is refused with a message, without being opened, and the current state stays; so is a
+// file that holds no state; a state file that "Save current state..." wrote (the state block as
+// it is) is restored.
 #include <gtest/gtest.h>
 
 #include "NotRegularFiles.h"
@@ -10,6 +11,7 @@
 #include "SavedStateFile.h"
 #include "Synth303.h"
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -128,4 +130,69 @@ TEST_F(SavedStateFile, ARefusedFileLeavesTheStateWithAMessage)
         EXPECT_EQ(message, juce::String(c.message));
         EXPECT_EQ(stateOf(processor), before);
     }
+}
+
+// A file the processor does not read as a state is no success: an empty file, a text, a sound
+// file, a state cut short, a state block without a length or with another root element.
+TEST_F(SavedStateFile, AFileThatHoldsNoStateIsRefused)
+{
+    auto bytesOf = [](const char* text) { return juce::MemoryBlock(text, std::strlen(text)); };
+    // the framework's block layout: "VC2!", the text's length, the text
+    auto block = [](const juce::String& xml, int declaredLength)
+    {
+        juce::MemoryBlock out;
+        juce::MemoryOutputStream stream(out, false);
+        stream.write("VC2!", 4);
+        stream.writeInt(declaredLength);
+        stream.write(xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+        return out;
+    };
+    juce::MemoryBlock wav;
+    {
+        auto* stream = new juce::MemoryOutputStream(wav, false);   // the writer deletes it
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            juce::WavAudioFormat().createWriterFor(stream, 44100.0, 1, 16, {}, 0));
+        ASSERT_NE(writer, nullptr);
+        juce::AudioBuffer<float> samples(1, 441);
+        samples.clear();
+        writer->writeFromAudioSampleBuffer(samples, 0, 441);
+    }
+    juce::MemoryBlock cut(savedState.getData(), savedState.getSize() / 2);
+    const juce::String otherRoot = "<OTHERPLUGIN uiWidth=\"800\"><Parameters kParameterCutoff=\"0.5\"/></OTHERPLUGIN>";
+    const juce::String ownRoot = "<ZEL3PLUGINSETTINGS/>";
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+    };
+    const Case cases[] = {
+        { "empty", {} },
+        { "text", bytesOf("Cutoff = 0.875\r\nResonance = 0.5\r\n") },
+        { "WAV file", wav },
+        { "state cut in half", cut },
+        { "another root element", block(otherRoot, otherRoot.getNumBytesAsUTF8()) },
+        { "no length", block(ownRoot, 0) },
+        { "magic number alone", bytesOf("VC2!") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // (the framework deletes a file it is asked to fill with nothing)
+        ASSERT_TRUE(c.bytes.isEmpty() ? stateFile.deleteFile() && stateFile.create().wasOk()
+                                      : stateFile.replaceWithData(c.bytes.getData(), c.bytes.getSize()));
+        ASSERT_EQ(stateFile.getSize(), static_cast<juce::int64>(c.bytes.getSize()));
+        const uint32_t restores = processor.stateRestoreCount.load();
+        EXPECT_EQ(savedstate::load(processor, stateFile), "bass.state holds no saved state.");
+        EXPECT_EQ(stateOf(processor), before);
+        EXPECT_EQ(processor.stateRestoreCount.load(), restores);
+    }
+
+    // the state itself, and the smallest document the processor reads as one
+    ASSERT_TRUE(stateFile.replaceWithData(savedState.getData(), savedState.getSize()));
+    EXPECT_EQ(savedstate::load(processor, stateFile), juce::String());
+    EXPECT_EQ(stateOf(processor), savedState);
+    const auto smallest = block(ownRoot, ownRoot.getNumBytesAsUTF8());
+    ASSERT_TRUE(stateFile.replaceWithData(smallest.getData(), smallest.getSize()));
+    EXPECT_EQ(savedstate::load(processor, stateFile), juce::String());
 }
