@@ -241,6 +241,7 @@ PluginEditor::PluginEditor(PluginProcessor& p)
 
     // 20, 21. parameter sliders and their attachments
     findParameterSliders();
+    shownStateRestores = processor.stateRestoreCount.load();   // the attachments show the state as it is now
     attachParameters();
 
     // 22. the stored size, held within the limits above
@@ -516,7 +517,8 @@ void PluginEditor::attachParameters()
     auto attach = [this, &state](juce::Slider* slider, const char* parameterId)
     {
         if (slider != nullptr)
-            attachments.add(new juce::AudioProcessorValueTreeState::SliderAttachment(state, parameterId, *slider));
+            if (auto* parameter = state.getParameter(parameterId))
+                attachments.add(new juce::SliderParameterAttachment(*parameter, *slider, state.undoManager));
     };
     auto setup = [this](const char* id) -> juce::Slider*
     {

@@ -206,6 +206,11 @@ private:
     void buildViews();
     void findParameterSliders();
     void attachParameters();
+    // A state restored since the last tick: every bound control, the view selector and the
+    // views show it, and the controls' echoes go neither to the status line nor to MIDI learn.
+    void followRestoredState();
+    // The setup view's shuffle knob shows the current pattern's swing at once, without a text.
+    void followSwingQuietly();
     juce::Image composeLayers(bool dense) const;
     void prefetchSkinPictures();
     juce::Image* loadImage(const juce::File& file);
@@ -287,7 +292,9 @@ private:
     juce::Slider* distortionModeSlider = nullptr;
     juce::Slider* gateTrimKnob = nullptr;   // the ZEL2 skin's "GATETRIM"
     juce::Slider* setupSliders[12] = {};    // the setup view's parameter controls
-    juce::OwnedArray<juce::AudioProcessorValueTreeState::SliderAttachment> attachments;
+    juce::OwnedArray<juce::SliderParameterAttachment> attachments;
+    // The processor's count of restored states that the window last showed.
+    uint32_t shownStateRestores = 0;
 
     // colour keys read from "Gui.ini", written back with it: key and value in the order read
     juce::StringArray guiIniColourKeys;

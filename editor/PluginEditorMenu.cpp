@@ -43,26 +43,6 @@ bool pathFits(const juce::File& file)
     return static_cast<int>(file.getFullPathName().getNumBytesAsUTF8()) <= kReaderPathLimit;
 }
 
-// The setup view's shuffle knob set to the pattern's swing at once, without a text. Left to the
-// next tick, the knob's echo would put "Pattern Shuffle" over the report that a pattern load
-// has just shown. A notification sent now also cancels one still on its way from a preview, so
-// one is forced even when the knob already shows the swing; the echo writes the swing back into
-// the pattern, which gets its own header again (the knob shows no more than 127).
-void followSwingQuietly(PluginEditor& editor, CPreferencesView* setup, Pattern& pattern)
-{
-    juce::Slider* knob = setup != nullptr ? setup->getShuffleKnob() : nullptr;
-    if (knob == nullptr)
-        return;
-    const uint32_t header = pattern.header;
-    const bool suppressed = editor.infoTextSuppressed;
-    editor.setInfoTextSuppressed(true);
-    const double shown = static_cast<float>(pattern.getShuffle()) / 127.0f;   // as the view's refresh sets it
-    knob->setValue(shown > knob->getMinimum() ? knob->getMinimum() : knob->getMaximum(), juce::dontSendNotification);
-    knob->setValue(shown, juce::sendNotificationSync);
-    editor.setInfoTextSuppressed(suppressed);
-    pattern.header = header;
-}
-
 // The longest start of text that takes at most maxBytes bytes of UTF-8, cut between characters.
 juce::String firstBytes(const juce::String& text, size_t maxBytes)
 {
@@ -232,6 +212,27 @@ void PluginEditor::optionMenuClosed(int result)
         handleMenuCommand(result);
 }
 
+// Set at once rather than left to the next tick, where the knob's echo would put "Pattern
+// Shuffle" over the report a pattern load has just shown. A notification sent now also cancels
+// one still on its way from a preview, so one is forced even when the knob already shows the
+// swing; the echo writes the swing back into the pattern, which gets its own header again (the
+// knob shows no more than 127).
+void PluginEditor::followSwingQuietly()
+{
+    juce::Slider* knob = preferencesView != nullptr ? preferencesView->getShuffleKnob() : nullptr;
+    if (knob == nullptr)
+        return;
+    Pattern& pattern = synth->getCurrentPattern();
+    const uint32_t header = pattern.header;
+    const bool suppressed = infoTextSuppressed;
+    setInfoTextSuppressed(true);
+    const double shown = static_cast<float>(pattern.getShuffle()) / 127.0f;   // as the view's refresh sets it
+    knob->setValue(shown > knob->getMinimum() ? knob->getMinimum() : knob->getMaximum(), juce::dontSendNotification);
+    knob->setValue(shown, juce::sendNotificationSync);
+    setInfoTextSuppressed(suppressed);
+    pattern.header = header;
+}
+
 void PluginEditor::takePreviewSnapshot()
 {
     gPreviewSnapshotPattern.copyFrom(synth->getCurrentPattern());
@@ -249,7 +250,7 @@ void PluginEditor::restorePreviewSnapshot()
     const bool suppressed = infoTextSuppressed;
     setInfoTextSuppressed(true);
     synth->getCurrentPattern().copyFrom(gPreviewSnapshotPattern);
-    followSwingQuietly(*this, preferencesView, synth->getCurrentPattern());
+    followSwingQuietly();
     for (int i = 0; i < kParameterCount; ++i)
     {
         if (auto* parameter = processor.parameterObjects[i])
@@ -556,7 +557,7 @@ void PluginEditor::runFileCommand(int id)
                 // reported last: the knobs that the loaded files moved show their values meanwhile
                 if (refused > 0)
                 {
-                    followSwingQuietly(self, self.preferencesView, self.synth->getCurrentPattern());
+                    self.followSwingQuietly();
                     self.setInfoText("Could not load " + firstRefused
                                          + (refused > 1 ? " (+" + juce::String(refused - 1) + " more)" : juce::String()),
                                      50);

@@ -8,6 +8,7 @@
 #include "CCustomDisplay.h"
 #include "CFXView.h"
 #include "CMovieBitmap.h"
+#include "CPatchDisplay.h"
 #include "CPatternAnalyzer.h"
 #include "CPatternDigits.h"
 #include "CPatternDisplay.h"
@@ -33,6 +34,14 @@ void PluginEditor::timerCallback()
     {
         processor.uiWidth = getWidth();
         processor.uiHeight = getHeight();
+    }
+
+    // a state the host or the standalone restored since the last tick
+    const uint32_t restores = processor.stateRestoreCount.load();
+    if (restores != shownStateRestores)
+    {
+        shownStateRestores = restores;
+        followRestoredState();
     }
 
     // 2.
@@ -256,4 +265,32 @@ void PluginEditor::timerCallback()
 
     // 16.
     ++tickCounter;
+}
+
+// The restore set the parameters without notifying anyone, so the attachments heard nothing:
+// each one shows its parameter's value again. The sliders' echoes reach the editor's listener
+// as a touch would, so texts are held back and the learn target is kept; the attachments
+// themselves send nothing back to the host.
+void PluginEditor::followRestoredState()
+{
+    const int learnTarget = processor.midiLearnTarget;
+    const bool suppressed = infoTextSuppressed;
+    setInfoTextSuppressed(true);
+    for (auto* attachment : attachments)
+        attachment->sendInitialUpdate();
+    if (viewSelector != nullptr)
+        viewSelector->setValue(processor.getCurrentView() * 0.25, juce::dontSendNotification);
+    followSwingQuietly();
+    setInfoTextSuppressed(suppressed);
+    processor.midiLearnTarget = learnTarget;
+
+    if (zel2Display != nullptr)
+        zel2Display->refreshControls();
+    // every view draws the restored patterns and settings whole
+    juce::Component* const views[] = { customDisplay,   patternGridView,    patternDisplay,  patternAnalyzer,
+                                       waveformDisplay, advancedRandomView, preferencesView, fxView,
+                                       patternDigits,   patchDisplay };
+    for (juce::Component* view : views)
+        if (view != nullptr)
+            view->repaint();
 }
