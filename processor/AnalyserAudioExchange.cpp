@@ -28,13 +28,18 @@ std::unique_ptr<AnalyserAudio> AnalyserAudio::create(int channels, int length, d
     return audio;
 }
 
-void AnalyserAudioExchange::publish(std::unique_ptr<AnalyserAudio> file)
+std::uint64_t AnalyserAudioExchange::publish(std::unique_ptr<AnalyserAudio> file)
 {
+    // numbered before it is published: the audio thread only ever reads it
+    const std::uint64_t serial = file != nullptr ? ++filesPublished : 0;
+    if (file != nullptr)
+        file->serial = serial;
     newestFile = file.get();
     if (file != nullptr)
         files.push_back(std::move(file));
     published.store(newestFile);
     releaseUnused();
+    return serial;
 }
 
 void AnalyserAudioExchange::releaseUnused()

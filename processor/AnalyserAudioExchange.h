@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -26,6 +27,9 @@ struct AnalyserAudio
     std::unique_ptr<float, FreeSamples> storage;   // the sample memory, channel after channel
     juce::AudioBuffer<float> samples;     // refers to storage
     double rate = 44100.0;
+    // The file's own number, given when it is published: every file gets a new one, 1 and up
+    // (0 stands for no file). The audio thread knows a file it has not played yet by it.
+    std::uint64_t serial = 0;
 };
 
 // Hands the analyser's files from the message thread to the audio thread with no lock and no
@@ -45,8 +49,9 @@ public:
     ~AnalyserAudioExchange() = default;
 
     // ---- message thread
-    // Makes file the newest (nullptr: nothing to play) and frees the files no longer used.
-    void publish(std::unique_ptr<AnalyserAudio> file);
+    // Numbers file, makes it the newest (nullptr: nothing to play) and frees the files no
+    // longer used. Returns the file's number (0 for nullptr).
+    std::uint64_t publish(std::unique_ptr<AnalyserAudio> file);
     // Frees the files that are neither the newest nor marked by the audio thread. Called by
     // publish and, to give back memory soon after the audio thread moved on, from a timer.
     void releaseUnused();
@@ -63,6 +68,7 @@ private:
     std::atomic<const AnalyserAudio*> published { nullptr };
     std::atomic<const AnalyserAudio*> inUse { nullptr };
     const AnalyserAudio* newestFile = nullptr;            // message thread
+    std::uint64_t filesPublished = 0;                     // message thread
     std::vector<std::unique_ptr<AnalyserAudio>> files;    // message thread: every file alive
 
     JUCE_DECLARE_NON_COPYABLE(AnalyserAudioExchange)

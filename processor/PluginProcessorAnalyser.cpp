@@ -30,13 +30,11 @@ void PluginProcessor::setAnalyserAudio(std::unique_ptr<AnalyserAudio> audio)
     analyserFileLength = audio != nullptr ? audio->getLength() : 0;
     if (audio != nullptr)
         analyserFileRate = audio->rate;
-    // the audio thread takes it over at its next block; the file it played until then is
-    // freed here, on the message thread, once that block has moved on
-    analyserFiles.publish(std::move(audio));
-    // The new file plays from its start: posted after the file, so a block that takes this
-    // seek (it takes the seek before the file) plays the new file. A seek posted before the
-    // load is replaced.
-    analyserPlayPosition.seek(0.0);
+    // The audio thread takes it over at its next block and starts it at its first sample in
+    // that same block; the file it played until then is freed here, on the message thread,
+    // once that block has moved on. A seek posted before the load belonged to the old file and
+    // is dropped; seeks from now on belong to this one.
+    analyserPlayPosition.fileLoaded(analyserFiles.publish(std::move(audio)));
 }
 
 const juce::AudioBuffer<float>& PluginProcessor::analyserFileBuffer() const

@@ -125,14 +125,16 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     // 12. The capture ring of the scope.
     captureProbe(n);
 
-    // 13. The analyser's audio file, looped. A seek posted since the last block is taken over
-    // first, after a transport start of this block (so that start does not undo it), then the
-    // file: a file loaded since the last block is taken over here, and the one played before
-    // is no longer read from now on. A load publishes its file before its seek to the start,
-    // so a block that takes that seek plays the new file.
-    double& analyserPosition = analyserPlayPosition.beginBlock();
+    // 13. The analyser's audio file, looped. The Play Wave flag first: a start posts its seek
+    // before it sets the flag, so a block that sees the flag also sees that seek. Then the
+    // file: one loaded since the last block is taken over here and starts at its first sample
+    // in this block, and the one played before is no longer read from now on. Then a seek
+    // posted for that file, after a transport start of this block (so that start does not
+    // undo it).
+    const bool analyserPlaying = analyserPlayback.load() != 0;
     const AnalyserAudio* const analyserAudio = analyserFiles.takeForBlock();
-    if (ch0 != nullptr)
+    double& analyserPosition = analyserPlayPosition.beginBlock(analyserAudio != nullptr ? analyserAudio->serial : 0);
+    if (ch0 != nullptr && analyserPlaying)
         mixAnalyserPlayback(analyserAudio, analyserPosition, ch0, ch1, n, sr);
     analyserPlayPosition.endBlock();
 }
@@ -417,7 +419,7 @@ void PluginProcessor::captureProbe(int count)
 void PluginProcessor::mixAnalyserPlayback(const AnalyserAudio* file, double& position, float* ch0, float* ch1,
                                           int count, double sr)
 {
-    if (analyserPlayback.load() == 0 || file == nullptr || file->samples.getNumChannels() < 1 || file->getLength() < 1)
+    if (file == nullptr || file->samples.getNumChannels() < 1 || file->getLength() < 1)
         return;
     // the file's own length and rate: the message thread's numbers may already describe the
     // next file

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -223,32 +224,32 @@ TEST(AnalyserHandover, PlayPositionHandsSeeksToTheNextBlock)
 
     position.seek(120.0);
     EXPECT_EQ(position.get(), 120.0);   // no block yet: the seek shows at once
-    double& owned = position.beginBlock();
+    double& owned = position.beginBlock(0);
     EXPECT_EQ(owned, 120.0);
     owned += 64.0;
     position.seek(500.0);               // posted while the block runs
     EXPECT_EQ(owned, 184.0);            // the running block goes on from where it was
     position.endBlock();
     EXPECT_EQ(position.get(), 500.0);   // the waiting seek, not the block's end
-    EXPECT_EQ(position.beginBlock(), 500.0);
+    EXPECT_EQ(position.beginBlock(0), 500.0);
     position.endBlock();
     EXPECT_EQ(position.get(), 500.0);
 
-    EXPECT_EQ(position.beginBlock(), 500.0);   // no seek: the block goes on where it was
+    EXPECT_EQ(position.beginBlock(0), 500.0);   // no seek: the block goes on where it was
     position.endBlock();
 
     // back to the start with a seek waiting: the seek is kept for the next block
     position.seek(42.0);
     position.restart();
     EXPECT_EQ(position.get(), 42.0);
-    EXPECT_EQ(position.beginBlock(), 42.0);
+    EXPECT_EQ(position.beginBlock(0), 42.0);
     position.restart();
     position.endBlock();
     EXPECT_EQ(position.get(), 0.0);
 
     position.seek(std::nan(""));   // not a number: the file's start
     EXPECT_EQ(position.get(), 0.0);
-    EXPECT_EQ(position.beginBlock(), 0.0);
+    EXPECT_EQ(position.beginBlock(0), 0.0);
 }
 
 // Seeks and loads between two blocks, on one thread: the next block starts where the last
@@ -393,4 +394,184 @@ TEST(AnalyserHandover, SeekingLoadingAndPlayWaveWhileBlocksRun)
     EXPECT_NEAR(p.analyserPlayPosition.get(), 8000.0 + 128.0 * 48000.0 / 44100.0, 1e-6);
     p.releaseUnusedAnalyserAudio();
     EXPECT_EQ(p.analyserFiles.filesHeld(), 1u);
+}
+
+// A new file starts at its first sample in the block that takes it over, whatever seeks came
+// before or after the load, on one thread step by step. Files are numbered 1, 2, ... as the
+// exchange numbers them; 0 is no file.
+TEST(AnalyserHandover, PlayPositionStartsANewFileInTheBlockThatTakesIt)
+{
+    struct Case
+    {
+        const char* name;
+        double seekBefore;          // posted for file 1 before the load (NaN: none)
+        double seekAfter;           // posted for file 2 after the load (NaN: none)
+        bool blockOnOldFileFirst;   // a block that still plays file 1 runs before file 2 is taken
+        double shownBeforeBlock;    // get() after the load, before any block
+        double start;               // where the block that takes file 2 starts
+    };
+    const double none = std::nan("");
+    const Case cases[] = {
+        { "a load alone", none, none, false, 0.0, 0.0 },
+        { "a seek for the old file is dropped", 300.0, none, false, 0.0, 0.0 },
+        { "a seek for the new file moves it", none, 250.0, false, 250.0, 250.0 },
+        { "the newer of the two wins", 300.0, 250.0, false, 250.0, 250.0 },
+        { "a block on the old file leaves the new file's seek waiting", none, 250.0, true, 250.0, 250.0 },
+        { "a block on the old file drops nothing of the new one", 300.0, none, true, 0.0, 0.0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AnalyserPlayPosition position;
+        position.fileLoaded(1);
+        position.beginBlock(1) += 500.0;   // file 1 has played 500 samples
+        position.endBlock();
+        ASSERT_EQ(position.get(), 500.0);
+
+        if (!std::isnan(c.seekBefore))
+            position.seek(c.seekBefore);
+        position.fileLoaded(2);
+        if (!std::isnan(c.seekAfter))
+            position.seek(c.seekAfter);
+        EXPECT_EQ(position.get(), c.shownBeforeBlock);
+
+        if (c.blockOnOldFileFirst)
+        {
+            // the load came after this block took its file: it goes on with file 1 where it was
+            // (a seek for file 1 posted before the load is taken here, the last one for file 1)
+            const double expected = std::isnan(c.seekBefore) ? 500.0 : c.seekBefore;
+            EXPECT_EQ(position.beginBlock(1), expected);
+            position.endBlock();
+            EXPECT_EQ(position.get(), c.shownBeforeBlock);   // what file 2 will start from
+        }
+        EXPECT_EQ(position.beginBlock(2), c.start);
+        position.endBlock();
+        EXPECT_EQ(position.get(), c.start);
+        EXPECT_EQ(position.beginBlock(2), c.start);   // taken once: the next block goes on from there
+    }
+}
+
+namespace
+{
+// Ramp files for the audio thread to recognise: file k holds base(k) + i in sample i, with
+// bases 10000 apart (all below 2^24, so every value is an exact float).
+constexpr int kRampLength = 4000;
+float rampBase(int k)
+{
+    return static_cast<float>((k % 500 + 1) * 10000);
+}
+} // namespace
+
+// The message thread loads ramp files one after another while the audio thread plays Play Wave
+// in blocks of 16 samples. Whenever a block plays a file the block before did not, its first
+// sample must be the file's first sample. Before the file and its start went over as one, a
+// block could take the new file but not the seek to its start, and play it from where the old
+// one was for a block (a click). After each load the test waits (without any clock) until one
+// more block has finished, so every file is played.
+TEST(AnalyserHandover, EveryLoadStartsAtItsFirstSampleWhileBlocksRun)
+{
+    constexpr int kBlock = 16;
+    constexpr int kLoads = 2000;
+    ProcessorRig rig(kBlock);
+    playWaveOnly(rig);
+    PluginProcessor& p = rig.proc();
+    p.setAnalyserAudio(rampAudio(kRampLength, rampBase(0)));
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    std::atomic<int> filesStarted { 0 };
+    std::atomic<int> lateStarts { 0 };
+    std::atomic<int> worstStart { 0 };
+    std::thread audioThread([&] {
+        int lastBase = -1;
+        while (!stop.load())
+        {
+            rig.run(kBlock);
+            const int value = static_cast<int>(std::lround(rig.buffer.getSample(0, 0)));
+            const int base = value / 10000 * 10000;
+            if (base != lastBase)
+            {
+                ++filesStarted;
+                if (value != base)
+                {
+                    ++lateStarts;
+                    worstStart.store(std::max(worstStart.load(), value - base));
+                }
+                lastBase = base;
+            }
+            ++blocks;
+        }
+    });
+
+    for (int k = 1; k <= kLoads; ++k)
+    {
+        p.setAnalyserAudio(rampAudio(kRampLength, rampBase(k)));
+        const int seen = blocks.load();
+        while (blocks.load() < seen + 1)
+            std::this_thread::yield();
+    }
+    stop.store(true);
+    audioThread.join();
+    EXPECT_EQ(lateStarts.load(), 0) << "of " << filesStarted.load() << " files, the latest start at sample "
+                                    << worstStart.load();
+    EXPECT_GE(filesStarted.load(), 2);
+}
+
+// Play Wave pressed again and again while blocks of 16 samples run: the first block that plays
+// after a silent one starts where the press asked for, the file's start (no position clicked)
+// or the clicked position. The press posts its seek before it sets the flag, and the block
+// reads the flag before the seek, so no block plays from the old position first.
+TEST(AnalyserHandover, PlayWaveStartsWhereAskedWhileBlocksRun)
+{
+    constexpr int kBlock = 16;
+    ProcessorRig rig(kBlock);
+    rig.setParameter(kParameterIndexVolume, 0.0f);
+    PluginProcessor& p = rig.proc();
+    const float base = rampBase(7);
+    p.setAnalyserAudio(rampAudio(kRampLength, base));
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> playingBlocks { 0 };
+    std::atomic<int> silentBlocks { 0 };
+    std::atomic<int> expectedStart { 0 };
+    std::atomic<int> starts { 0 };
+    std::atomic<int> wrongStarts { 0 };
+    std::thread audioThread([&] {
+        bool wasPlaying = false;
+        while (!stop.load())
+        {
+            rig.run(kBlock);
+            const float first = rig.buffer.getSample(0, 0);
+            const bool playing = std::abs(first) > 0.5f;
+            if (playing && !wasPlaying)
+            {
+                ++starts;
+                if (static_cast<int>(std::lround(first - base)) != expectedStart.load())
+                    ++wrongStarts;
+            }
+            wasPlaying = playing;
+            ++(playing ? playingBlocks : silentBlocks);
+        }
+    });
+
+    for (int k = 0; k < 300; ++k)
+    {
+        // as the analyser view does it: a click (every third press) seeks at once; a press
+        // without a click since the last one seeks to the start, then sets the flag
+        const int clicked = k % 3 == 0 ? (k * 37) % 3000 : 0;
+        expectedStart.store(clicked);
+        p.analyserPlayPosition.seek(static_cast<double>(clicked));
+        p.analyserPlayback.store(1);
+        const int played = playingBlocks.load();
+        while (playingBlocks.load() < played + 2)
+            std::this_thread::yield();
+        const int silent = silentBlocks.load();
+        p.analyserPlayback.store(0);
+        while (silentBlocks.load() < silent + 1)
+            std::this_thread::yield();
+    }
+    stop.store(true);
+    audioThread.join();
+    EXPECT_EQ(wrongStarts.load(), 0) << "of " << starts.load() << " starts";
+    EXPECT_EQ(starts.load(), 300);
 }
