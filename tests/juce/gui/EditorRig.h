@@ -89,6 +89,27 @@ inline void writeFixtureSkin(const juce::File& dataFolder)
     writePng(folder.getChildFile("ZEL3-Logo-White.png"), logo);
 }
 
+#ifdef ZEL3X_TEST_FIXTURES
+// Puts the project's small ZEL2 token skin ("Fixture.skn", every kind of control) and its
+// fixture pictures into the test data folder, with a "Gui.ini" that names it. False when the
+// fixture is missing.
+inline bool installZel2FixtureSkin(const juce::File& dataFolder)
+{
+    const juce::File fixture = juce::File(ZEL3X_TEST_FIXTURES).getChildFile("skins/Fixture.skn");
+    if (!fixture.existsAsFile() || !fixture.copyFileTo(dataFolder.getChildFile("Fixture.skn")))
+        return false;
+    const auto images = dataFolder.getChildFile("fixture");
+    writePng(images.getChildFile("back.png"), fixtureStrip(0, 40, 20, 1));
+    writePng(images.getChildFile("knob.png"), fixtureStrip(1, 8, 8, 64));
+    writePng(images.getChildFile("toggle.png"), fixtureStrip(2, 8, 8, 2));
+    writePng(images.getChildFile("rocker.png"), fixtureStrip(3, 8, 16, 3));
+    writePng(images.getChildFile("illu.png"), fixtureStrip(4, 8, 8, 4));
+    writePng(images.getChildFile("lamp.png"), fixtureStrip(5, 8, 8, 2));
+    writePng(images.getChildFile("digits.png"), fixtureStrip(6, 6, 10, 10));
+    return dataFolder.getChildFile("Gui.ini").replaceWithText("Skin = \"Fixture.skn\"\r\n");
+}
+#endif
+
 // Empties the test data folder (every test starts from a clean first start).
 inline void clearDataFolder()
 {

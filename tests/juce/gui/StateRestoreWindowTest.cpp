@@ -222,14 +222,7 @@ TEST(StateRestoreWindow, AWindowOpenedLaterFollowsTheNextRestore)
 TEST(StateRestoreWindow, Zel2PanelShowsARestoredState)
 {
     clearDataFolder();
-    const juce::File fixture = juce::File(ZEL3X_TEST_FIXTURES).getChildFile("skins/Fixture.skn");
-    ASSERT_TRUE(fixture.existsAsFile());
-    fixture.copyFileTo(testDataFolder().getChildFile("Fixture.skn"));
-    const auto images = testDataFolder().getChildFile("fixture");
-    writePng(images.getChildFile("back.png"), fixtureStrip(0, 40, 20, 1));
-    writePng(images.getChildFile("knob.png"), fixtureStrip(1, 8, 8, 64));
-    writePng(images.getChildFile("toggle.png"), fixtureStrip(2, 8, 8, 2));
-    testDataFolder().getChildFile("Gui.ini").replaceWithText("Skin = \"Fixture.skn\"\r\n");
+    ASSERT_TRUE(installZel2FixtureSkin(testDataFolder()));
     EditorRig rig(false, 0, 0);
     PluginEditor& editor = rig.open();
     ASSERT_TRUE(editor.isZel2Skin());

@@ -18,25 +18,13 @@ using namespace editortest;
 
 namespace
 {
-const juce::File kFixture = juce::File(ZEL3X_TEST_FIXTURES).getChildFile("skins/Fixture.skn");
-
 class Zel2Panel : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         clearDataFolder();
-        ASSERT_TRUE(kFixture.existsAsFile());
-        kFixture.copyFileTo(testDataFolder().getChildFile("Fixture.skn"));
-        const auto images = testDataFolder().getChildFile("fixture");
-        writePng(images.getChildFile("back.png"), fixtureStrip(0, 40, 20, 1));
-        writePng(images.getChildFile("knob.png"), fixtureStrip(1, 8, 8, 64));
-        writePng(images.getChildFile("toggle.png"), fixtureStrip(2, 8, 8, 2));
-        writePng(images.getChildFile("rocker.png"), fixtureStrip(3, 8, 16, 3));
-        writePng(images.getChildFile("illu.png"), fixtureStrip(4, 8, 8, 4));
-        writePng(images.getChildFile("lamp.png"), fixtureStrip(5, 8, 8, 2));
-        writePng(images.getChildFile("digits.png"), fixtureStrip(6, 6, 10, 10));
-        testDataFolder().getChildFile("Gui.ini").replaceWithText("Skin = \"Fixture.skn\"\r\n");
+        ASSERT_TRUE(installZel2FixtureSkin(testDataFolder()));
         rig = std::make_unique<EditorRig>(false, 0, 0);
         editor = &rig->open();
         panel = editor->getZel2Display();
