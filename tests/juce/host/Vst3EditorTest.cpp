@@ -1,6 +1,7 @@
 // The plug-in window of the built ZEL3x.vst3 as a host opens it: shown on the desktop with each
 // view selected by a stored state, resized to the three sizes of the option menu and closed;
-// opened and closed many times; two instances' windows open at once.
+// opened and closed many times; two instances' windows open at once; a state restored while it
+// is open.
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
@@ -189,4 +190,50 @@ TEST_F(Vst3EditorTest, InstancesComeAndGoWithTheirWindows)
         instance.reset();
         runMessages(20);
     }
+}
+
+// A project or preset loaded while the window is open: the window follows the restored state
+// on its next ticks, and that tells the host nothing (no parameter change, no gesture). The
+// host's own copy of the parameters takes the restored values from the restore itself.
+TEST_F(Vst3EditorTest, RestoreWithTheWindowOpenTellsTheHostNothingMore)
+{
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    auto& parameters = instance->getParameters();
+    ASSERT_GT(parameters.size(), 2);
+    juce::AudioProcessorParameter* cutoff = parameters[1];   // the plug-in's own come first
+    cutoff->setValueNotifyingHost(0.875f);
+    runMessages(50);
+    juce::MemoryBlock saved;
+    instance->getStateInformation(saved);
+
+    HostWindow window(instance->createEditorIfNeeded());
+    ASSERT_NE(window.editor, nullptr);
+    runMessages(150);
+    cutoff->setValueNotifyingHost(0.25f);   // the user turns the knob
+    runMessages(150);
+
+    struct HostEars : juce::AudioProcessorListener, juce::AudioProcessorParameter::Listener
+    {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++changes; }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestures; }
+        void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override { ++gestures; }
+        void parameterValueChanged(int, float) override { ++changes; }
+        void parameterGestureChanged(int, bool) override { ++gestures; }
+        int changes = 0, gestures = 0;
+    } ears;
+    instance->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    EXPECT_FLOAT_EQ(cutoff->getValue(), 0.875f);
+    // from here on only the plug-in's window can speak: it ticks every 50 ms
+    instance->addListener(&ears);
+    for (auto* p : parameters)
+        p->addListener(&ears);
+    runMessages(400);
+    for (auto* p : parameters)
+        p->removeListener(&ears);
+    instance->removeListener(&ears);
+    EXPECT_EQ(ears.changes, 0);
+    EXPECT_EQ(ears.gestures, 0);
+    EXPECT_FLOAT_EQ(cutoff->getValue(), 0.875f);
 }
