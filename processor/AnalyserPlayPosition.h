@@ -34,6 +34,7 @@ public:
     void seek(double position) noexcept
     {
         lastSeek = std::isnan(position) ? 0.0 : position;
+        lastSeekFile = newestFile;
         ++seeksPosted;
         seekVersion.fetch_add(1);   // odd: the record changes
         seekPosition.store(lastSeek);
@@ -49,7 +50,7 @@ public:
         Shown shown;
         while (! readShown(shown))
             std::this_thread::yield();   // the audio thread is a few stores into it
-        if (seeksPosted != shown.seeksTaken && lastSeekFile() == newestFile)
+        if (seeksPosted != shown.seeksTaken && lastSeekFile == newestFile)
             return lastSeek;
         if (shown.file != newestFile)
             return 0.0;
@@ -127,9 +128,6 @@ private:
         shownSeeksTaken.store(seeksTaken);
         shownVersion.fetch_add(1);
     }
-    // the file of the last seek posted (message thread: its own record)
-    std::uint64_t lastSeekFile() const noexcept { return seekFile.load(); }
-
     static constexpr int kReadAttempts = 4;
     static_assert(std::atomic<double>::is_always_lock_free, "the audio thread must not lock");
     static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "the audio thread must not lock");
@@ -143,6 +141,7 @@ private:
     std::uint64_t newestFile = 0;
     std::uint32_t seeksPosted = 0;
     double lastSeek = 0.0;
+    std::uint64_t lastSeekFile = 0;
 
     // audio thread -> message thread: where the last block left the file it played
     std::atomic<std::uint32_t> shownVersion { 0 };

@@ -10,6 +10,7 @@
 #include "CPreferencesView.h"
 #include "CustomKnob.h"
 #include "EditorRig.h"
+#include "HostEars.h"
 #include "InfoTextMode.h"
 #include "ParameterIds.h"
 #include "ZEL2Display.h"
@@ -20,33 +21,6 @@ using namespace editortest;
 
 namespace
 {
-// Everything the host would hear of the processor and its parameters.
-struct HostEars : juce::AudioProcessorListener, juce::AudioProcessorParameter::Listener
-{
-    explicit HostEars(PluginProcessor& p) : processor(p)
-    {
-        processor.addListener(this);
-        for (auto* parameter : processor.getParameters())
-            parameter->addListener(this);
-    }
-    ~HostEars() override
-    {
-        processor.removeListener(this);
-        for (auto* parameter : processor.getParameters())
-            parameter->removeListener(this);
-    }
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++changes; }
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestures; }
-    void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override { ++gestures; }
-    void parameterValueChanged(int, float) override { ++changes; }
-    void parameterGestureChanged(int, bool) override { ++gestures; }
-
-    PluginProcessor& processor;
-    int changes = 0;
-    int gestures = 0;
-};
-
 // Stands in for a view's image cache to see what the view asks to have redrawn.
 struct RedrawRecorder : juce::CachedComponentImage
 {

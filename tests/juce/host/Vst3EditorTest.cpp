@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
+#include "../common/HostEars.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -213,27 +214,14 @@ TEST_F(Vst3EditorTest, RestoreWithTheWindowOpenTellsTheHostNothingMore)
     cutoff->setValueNotifyingHost(0.25f);   // the user turns the knob
     runMessages(150);
 
-    struct HostEars : juce::AudioProcessorListener, juce::AudioProcessorParameter::Listener
-    {
-        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++changes; }
-        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-        void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int) override { ++gestures; }
-        void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int) override { ++gestures; }
-        void parameterValueChanged(int, float) override { ++changes; }
-        void parameterGestureChanged(int, bool) override { ++gestures; }
-        int changes = 0, gestures = 0;
-    } ears;
     instance->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
     EXPECT_FLOAT_EQ(cutoff->getValue(), 0.875f);
-    // from here on only the plug-in's window can speak: it ticks every 50 ms
-    instance->addListener(&ears);
-    for (auto* p : parameters)
-        p->addListener(&ears);
-    runMessages(400);
-    for (auto* p : parameters)
-        p->removeListener(&ears);
-    instance->removeListener(&ears);
-    EXPECT_EQ(ears.changes, 0);
-    EXPECT_EQ(ears.gestures, 0);
+    {
+        // from here on only the plug-in's window can speak: it ticks every 50 ms
+        HostEars ears(*instance);
+        runMessages(400);
+        EXPECT_EQ(ears.changes, 0);
+        EXPECT_EQ(ears.gestures, 0);
+    }
     EXPECT_FLOAT_EQ(cutoff->getValue(), 0.875f);
 }
