@@ -5,6 +5,7 @@
 #include "ClassicPanelHarness.h"
 
 #include "InfoTextMode.h"
+#include "OwnTempFolder.h"
 
 #include <cstring>
 
@@ -14,9 +15,7 @@ namespace
 {
 struct DropFolder
 {
-    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                            .getNonexistentChildFile("zel3x-classic-drop", "", false);
-    DropFolder() { folder.createDirectory(); }
+    juce::File folder = makeOwnTempFolder("zel3x-classic-drop");
     ~DropFolder() { folder.deleteRecursively(); }
 
     juce::String path(const char* name) const { return folder.getChildFile(name).getFullPathName(); }

@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "FileDialogs.h"
+#include "OwnTempFolder.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "Synth303.h"
@@ -185,9 +186,8 @@ inline bool waitForScan(juce::DirectoryContentsList& list)
 struct ScratchFolder
 {
     ScratchFolder()
-        : root(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("zel3x-menu", "", false))
+        : root(makeOwnTempFolder("zel3x-menu"))
     {
-        root.createDirectory();
     }
     ~ScratchFolder() { root.deleteRecursively(); }
     juce::File file(const juce::String& relative) const { return root.getChildFile(relative); }
