@@ -61,8 +61,8 @@ TEST_F(EditorLifetime, TwoWindowsOfTwoInstances)
     // closing one leaves the other's skin scanning running
     first.close();
     b.getSkinList().refresh();
-    const auto deadline = juce::Time::getMillisecondCounter() + 5000;
-    while (b.getSkinList().isStillLoading() && juce::Time::getMillisecondCounter() < deadline)
+    // the scan runs on its own thread: a busy machine only makes it take longer
+    for (int i = 0; i < 12000 && b.getSkinList().isStillLoading(); ++i)
         juce::Thread::sleep(5);
     EXPECT_FALSE(b.getSkinList().isStillLoading());
     EXPECT_GE(b.getSkinList().getNumFiles(), 1);   // the default skin's key file

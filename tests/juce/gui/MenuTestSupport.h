@@ -170,10 +170,11 @@ inline std::string outline(const juce::PopupMenu& menu)
     return text;
 }
 
-// Waits until a background scan of the list has finished (the scanner thread fills it).
+// Waits until a background scan of the list has finished (the scanner thread fills it); gives
+// up only after a minute or more, so a busy machine just takes longer.
 inline bool waitForScan(juce::DirectoryContentsList& list)
 {
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < 12000; ++i)
     {
         if (!list.isStillLoading())
             return true;

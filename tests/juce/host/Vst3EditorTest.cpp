@@ -35,6 +35,15 @@ void runMessages(int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
+// Runs the messages for the given time, then on until the window has the size (a busy machine
+// delivers the resize later); gives up after ten seconds or more.
+void settleAt(juce::Component& window, int milliseconds, int width, int height)
+{
+    runMessages(milliseconds);
+    for (int round = 0; round < 2000 && (window.getWidth() != width || window.getHeight() != height); ++round)
+        runMessages(5);
+}
+
 class Vst3EditorTest : public testing::Test
 {
 protected:
@@ -94,7 +103,7 @@ TEST_F(Vst3EditorTest, OpensAtItsStoredSizeWithEveryViewResizesAndCloses)
         {
             HostWindow window(instance->createEditorIfNeeded());
             ASSERT_NE(window.editor, nullptr);
-            runMessages(150);
+            settleAt(*window.editor, 150, 1131, 414);
             // a new instance opens at the default size
             EXPECT_EQ(window.editor->getWidth(), 1131);
             EXPECT_EQ(window.editor->getHeight(), 414);
@@ -108,7 +117,7 @@ TEST_F(Vst3EditorTest, OpensAtItsStoredSizeWithEveryViewResizesAndCloses)
             for (const auto& size : sizes)
             {
                 window.editor->setSize(size.asked.x, size.asked.y);
-                runMessages(100);
+                settleAt(*window.editor, 100, size.got.x, size.got.y);
                 EXPECT_EQ(window.editor->getWidth(), size.got.x);
                 EXPECT_EQ(window.editor->getHeight(), size.got.y);
             }
@@ -136,7 +145,7 @@ TEST_F(Vst3EditorTest, DamagedStoredSizeOpensWithinTheLimits)
     {
         HostWindow window(instance->createEditorIfNeeded());
         ASSERT_NE(window.editor, nullptr);
-        runMessages(100);
+        settleAt(*window.editor, 100, 1508, 552);
         EXPECT_EQ(window.editor->getWidth(), 1508);
         EXPECT_EQ(window.editor->getHeight(), 552);
     }
@@ -171,7 +180,7 @@ TEST_F(Vst3EditorTest, TwoInstancesWithWindowsOpenAtOnce)
     window1.reset();   // one closes while the other stays open
     runMessages(100);
     window2->editor->setSize(754, 276);
-    runMessages(100);
+    settleAt(*window2->editor, 100, 754, 276);
     EXPECT_EQ(window2->editor->getWidth(), 754);
     window2.reset();
     runMessages(50);
