@@ -29,7 +29,8 @@ extern "C" void onQuitSignal(int)
 // own: "Load a saved state..." reads the file through the regular-file reader and refuses a
 // FIFO, a device, a folder, a file larger than a host's state or one that holds no state with
 // a message, keeping the current state (the framework's item read any file whole, so a FIFO
-// blocked the window and /dev/zero grew without end, and took any other file without a word); "Save current state..." writes as the framework's item does.
+// blocked the window and /dev/zero grew without end, and took any other file without a word);
+// "Save current state..." writes as the framework's item does.
 // Both choosers start at the last state file, else at the documents folder found without the
 // framework's lookup, which can block on a FIFO in the user's settings.
 class ZEL3xStandaloneWindow final : public juce::StandaloneFilterWindow

@@ -1,6 +1,7 @@
 #include "HostileInputRig.h"
 
 #include "DefaultSkinInstaller.h"
+#include "FixtureSkinPictures.h"
 #include "PluginEditor.h"
 #include "SkinImageReader.h"
 
@@ -69,16 +70,13 @@ void writeSkinStandIns(const juce::File& imageFolder)
     }
 }
 
-// The pictures that the ZEL2 fixture skin names.
+// The pictures that the ZEL2 fixture skin names, at half their size.
 void writeFixtureStandIns(const juce::File& folder)
 {
-    writePng(folder.getChildFile("back.png"), strip(20, 10, 1, 10));
-    writePng(folder.getChildFile("knob.png"), strip(4, 4, 64, 20));
-    writePng(folder.getChildFile("toggle.png"), strip(4, 4, 2, 30));
-    writePng(folder.getChildFile("rocker.png"), strip(4, 8, 3, 40));
-    writePng(folder.getChildFile("illu.png"), strip(4, 4, 4, 50));
-    writePng(folder.getChildFile("lamp.png"), strip(4, 4, 2, 60));
-    writePng(folder.getChildFile("digits.png"), strip(3, 5, 10, 70));
+    int tint = 0;
+    for (const auto& picture : kFixtureSkinPictures)
+        writePng(folder.getChildFile(picture.name),
+                 strip(picture.w / 2, picture.h / 2, picture.frames, static_cast<juce::uint8>(tint += 10)));
 }
 
 bool fits(int w, int h)

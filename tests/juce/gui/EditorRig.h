@@ -3,6 +3,7 @@
 // A processor, a fixture skin in the test data folder and an editor built on it, as a host
 // would open the window; plus mouse events built in the test.
 
+#include "FixtureSkinPictures.h"
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "Synth303.h"
@@ -99,13 +100,9 @@ inline bool installZel2FixtureSkin(const juce::File& dataFolder)
     if (!fixture.existsAsFile() || !fixture.copyFileTo(dataFolder.getChildFile("Fixture.skn")))
         return false;
     const auto images = dataFolder.getChildFile("fixture");
-    writePng(images.getChildFile("back.png"), fixtureStrip(0, 40, 20, 1));
-    writePng(images.getChildFile("knob.png"), fixtureStrip(1, 8, 8, 64));
-    writePng(images.getChildFile("toggle.png"), fixtureStrip(2, 8, 8, 2));
-    writePng(images.getChildFile("rocker.png"), fixtureStrip(3, 8, 16, 3));
-    writePng(images.getChildFile("illu.png"), fixtureStrip(4, 8, 8, 4));
-    writePng(images.getChildFile("lamp.png"), fixtureStrip(5, 8, 8, 2));
-    writePng(images.getChildFile("digits.png"), fixtureStrip(6, 6, 10, 10));
+    int index = 0;
+    for (const auto& picture : kFixtureSkinPictures)
+        writePng(images.getChildFile(picture.name), fixtureStrip(index++, picture.w, picture.h, picture.frames));
     return dataFolder.getChildFile("Gui.ini").replaceWithText("Skin = \"Fixture.skn\"\r\n");
 }
 #endif
