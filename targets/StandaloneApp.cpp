@@ -64,6 +64,7 @@ private:
     {
         if (window == nullptr)
             return;
+        window->repaint();   // the menu has closed
         switch (item)
         {
             case audioSettings: window->pluginHolder->showAudioSettingsDialog(); break;
@@ -88,16 +89,29 @@ private:
             settings->setValue("lastStateFile", file.getFullPathName());
     }
 
+    // Without a compositor nothing else redraws the part of the window that a menu, a chooser
+    // or a message box covered: the window repaints itself whole when one of them closes.
+    void showWarning(const juce::String& title, const juce::String& message)
+    {
+        juce::Component::SafePointer<ZEL3xStandaloneWindow> window(this);
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, {}, nullptr,
+                                               juce::ModalCallbackFunction::create([window](int)
+                                               {
+                                                   if (window != nullptr)
+                                                       window->repaint();
+                                               }));
+    }
+
     // The framework's browser (used where the platform has no dialog of its own) would hang on
     // a FIFO in the user's settings: then no chooser opens, and a message says why.
-    static bool chooserCanOpen()
+    bool chooserCanOpen()
     {
         if (juce::FileChooser::isPlatformDialogAvailable())
             return true;
         const juce::String refusal = DataFolderLocator::whyFrameworkBrowserCannotOpen();
         if (refusal.isEmpty())
             return true;
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, TRANS("Error"), refusal);
+        showWarning(TRANS("Error"), refusal);
         return false;
     }
 
@@ -111,6 +125,7 @@ private:
                           | juce::FileBrowserComponent::warnAboutOverwriting;
         chooser->launchAsync(flags, [this](const juce::FileChooser& fc)
         {
+            repaint();   // the chooser has closed
             const juce::File file = fc.getResult();
             if (file == juce::File())
                 return;
@@ -118,8 +133,7 @@ private:
             juce::MemoryBlock state;
             pluginHolder->processor->getStateInformation(state);
             if (! file.replaceWithData(state.getData(), state.getSize()))
-                juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, TRANS("Error whilst saving"),
-                                                       TRANS("Couldn't write to the specified file!"));
+                showWarning(TRANS("Error whilst saving"), TRANS("Couldn't write to the specified file!"));
         });
     }
 
@@ -132,6 +146,7 @@ private:
         const int flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
         chooser->launchAsync(flags, [this](const juce::FileChooser& fc)
         {
+            repaint();   // the chooser has closed
             const juce::File file = fc.getResult();
             if (file == juce::File())
                 return;
@@ -141,8 +156,7 @@ private:
                 return;
             const juce::String refusal = savedstate::load(*processor, file);
             if (refusal.isNotEmpty())
-                juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, TRANS("Error whilst loading"),
-                                                       refusal);
+                showWarning(TRANS("Error whilst loading"), refusal);
         });
     }
 };
