@@ -67,7 +67,10 @@ private:
         window->repaint();   // the menu has closed
         switch (item)
         {
-            case audioSettings: window->pluginHolder->showAudioSettingsDialog(); break;
+            case audioSettings:
+                window->pluginHolder->showAudioSettingsDialog();
+                window->repaintWhenDismissed(juce::Component::getCurrentlyModalComponent());   // the settings dialog
+                break;
             case saveState: window->askUserToSaveState(); break;
             case loadState: window->askUserToLoadState(); break;
             case resetState: window->resetToDefaultState(); break;
@@ -89,17 +92,27 @@ private:
             settings->setValue("lastStateFile", file.getFullPathName());
     }
 
-    // Without a compositor nothing else redraws the part of the window that a menu, a chooser
-    // or a message box covered: the window repaints itself whole when one of them closes.
-    void showWarning(const juce::String& title, const juce::String& message)
+    // Without a compositor nothing else redraws the part of the window that a menu, a chooser,
+    // a message box or the settings dialog covered: the window repaints itself whole when one
+    // of them closes.
+    juce::ModalComponentManager::Callback* repaintCallback()
     {
         juce::Component::SafePointer<ZEL3xStandaloneWindow> window(this);
+        return juce::ModalCallbackFunction::create([window](int)
+        {
+            if (window != nullptr)
+                window->repaint();
+        });
+    }
+    void repaintWhenDismissed(juce::Component* modal)
+    {
+        if (modal != nullptr)
+            juce::ModalComponentManager::getInstance()->attachCallback(modal, repaintCallback());
+    }
+    void showWarning(const juce::String& title, const juce::String& message)
+    {
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, message, {}, nullptr,
-                                               juce::ModalCallbackFunction::create([window](int)
-                                               {
-                                                   if (window != nullptr)
-                                                       window->repaint();
-                                               }));
+                                               repaintCallback());
     }
 
     // The framework's browser (used where the platform has no dialog of its own) would hang on
