@@ -33,6 +33,9 @@ void PluginEditor::sliderValueChanged(juce::Slider* slider)
 {
     if (slider == nullptr)
         return;
+    // the ZEL2 panel's refresh queued this change, and what it showed has changed since
+    if (zel2Display != nullptr && !zel2Display->echoActs(*slider))
+        return;
     const juce::String name = slider->getName();
     const double value = slider->getValue();
     const float v = static_cast<float>(value);

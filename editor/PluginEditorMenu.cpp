@@ -262,7 +262,7 @@ void PluginEditor::restorePreviewSnapshot()
     processor.midiLearnTarget = learnTarget;
     // the previewed file named the pattern; the name goes back with its contents
     const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
-    processor.PatternNames[current] = snapshotPatternName;
+    processor.setPatternName(current, snapshotPatternName);
     processor.patternChanged = 1;
 }
 
@@ -539,8 +539,8 @@ void PluginEditor::runFileCommand(int id)
                     if (pathFits(files[i])
                         && self.processor.loadPatternFile(self.synth->patternBank[slot], files[i].getFullPathName()))
                     {
-                        self.processor.PatternNames[first] = currentName;
-                        self.processor.PatternNames[slot] = files[i].getFullPathName();
+                        self.processor.setPatternName(first, currentName);
+                        self.processor.setPatternName(slot, files[i].getFullPathName());
                     }
                     else
                     {

@@ -211,7 +211,7 @@ void PluginEditor::resolveSkin()
 {
     gSkinFileName = "Gfx";
     readGuiIni("Gui.ini");
-    processor.LastSkinName = gSkinName;
+    processor.setLastSkinName(gSkinName);
 
     // The name from "Gui.ini" and the one a skin file's own "Skin" key puts in its place pass
     // the same check; a skin refused either way leaves the default skin, without the colours

@@ -5,6 +5,9 @@
 #include "PluginEditor.h"
 #include "Synth303.h"
 
+const char* const ZEL2Display::kEchoedIds[kEchoedCount] = { "syncSwitch",    "modeSwitch",  "stepdisplay", "patterndigits",
+                                                             "tempodigits",   "stepsdigits", "tempoKnob" };
+
 ZEL2Display::ZEL2Display(juce::Image* image, PluginEditor* owner) : background(image), editor(owner)
 {
 }
@@ -63,17 +66,23 @@ void ZEL2Display::refreshControls()
     light("autoadv", sequencer->autoAdvance != 0);
     light("tripletbutton", pattern.isTriplet());
 
-    set("syncSwitch", processor.SyncMode);
-    set("modeSwitch", processor.MidiMode);
-    set("stepdisplay", cursor + 1);
-    set("patterndigits", sequencer->currentPattern);
-    set("tempodigits", sequencer->bpm);
-    set("stepsdigits", pattern.getLength());
+    // the values the dispatch writes back: each echo remembers what it was read from
+    auto show = [this, &slider](int echoed, double value)
+    {
+        if (auto* s = slider(kEchoedIds[echoed]))
+            echoes[echoed].show(*s, value, echoSource(echoed));
+    };
+    show(kEchoSyncSwitch, processor.SyncMode);
+    show(kEchoModeSwitch, processor.MidiMode);
+    show(kEchoStepDisplay, cursor + 1);
+    show(kEchoPatternDigits, sequencer->currentPattern);
+    show(kEchoTempoDigits, sequencer->bpm);
+    show(kEchoStepsDigits, pattern.getLength());
     // The shuffle knob is set without notification: converting the shown value back would lower
     // the stored amount for about half of the amounts, a little more at every refresh.
     if (auto* s = slider("shuffleknob"))
         s->setValue(static_cast<float>(pattern.getShuffle()) / 127.0f, juce::dontSendNotification);
-    set("tempoKnob", sequencer->bpm);
+    show(kEchoTempoKnob, sequencer->bpm);
     for (int k = 1; k <= 13; ++k)
         set(("noteled" + juce::String(k)).toRawUTF8(), q == k - 1 ? 1.0 : 0.0);
     set("timemodeled", flag(kStepGate) ? 1.0 : 0.0);
@@ -85,4 +94,31 @@ void ZEL2Display::refreshControls()
     set("runstopled", sequencer->running);
     if (auto* s = slider("midiled"))
         s->setValue(processor.midiActivity > 0 ? 1.0 : 0.0, juce::dontSendNotification);
+}
+
+RefreshEcho::Source ZEL2Display::echoSource(int echoed) const
+{
+    const auto& processor = editor->getProcessor();
+    switch (echoed)
+    {
+        case kEchoSyncSwitch: return { 0, static_cast<double>(processor.SyncMode) };
+        case kEchoModeSwitch: return { 0, static_cast<double>(processor.MidiMode) };
+        case kEchoStepDisplay: return { 0, static_cast<double>(sequencer->editCursor) };
+        case kEchoPatternDigits: return { 0, static_cast<double>(sequencer->currentPattern) };
+        case kEchoStepsDigits:
+            return { sequencer->currentPattern, static_cast<double>(sequencer->getCurrentPattern().getLength()) };
+        case kEchoTempoDigits:
+        case kEchoTempoKnob:
+        default: return { 0, sequencer->bpm };
+    }
+}
+
+bool ZEL2Display::echoActs(const juce::Slider& slider)
+{
+    if (sequencer == nullptr || editor == nullptr)
+        return true;
+    for (int echoed = 0; echoed < kEchoedCount; ++echoed)
+        if (slider.getComponentID() == kEchoedIds[echoed])
+            return echoes[echoed].acts(slider, echoSource(echoed));
+    return true;
 }

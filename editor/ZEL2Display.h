@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RefreshEcho.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class PluginEditor;
@@ -23,7 +25,29 @@ public:
     // The skin's knobs and switch register the panel too; it does nothing with their changes.
     void sliderValueChanged(juce::Slider*) override {}
 
+    // Asked by the editor's dispatch for every change it hears of: false when the change is the
+    // queued echo of a refresh whose source has moved on since (another tempo, another current
+    // pattern or its length, another edit step or mode), which must not write the old value back.
+    bool echoActs(const juce::Slider& slider);
+
 private:
+    // The refreshed controls whose echoes the dispatch writes back into the state.
+    enum Echoed
+    {
+        kEchoSyncSwitch,
+        kEchoModeSwitch,
+        kEchoStepDisplay,
+        kEchoPatternDigits,
+        kEchoTempoDigits,
+        kEchoStepsDigits,
+        kEchoTempoKnob,
+        kEchoedCount
+    };
+    static const char* const kEchoedIds[kEchoedCount];
+    // What each of them is read from, as it is now.
+    RefreshEcho::Source echoSource(int echoed) const;
+
+    RefreshEcho echoes[kEchoedCount];
     juce::Image* background = nullptr;
     PluginEditor* editor = nullptr;
     Synth303* sequencer = nullptr;

@@ -260,6 +260,13 @@ public:
     // Counts the states applied, so that an open window can follow a restore the host was not
     // told of (the parameters are set without notifying it). Any thread.
     std::atomic<uint32_t> stateRestoreCount { 0 };
+    // Held by a save and by a restore for their whole length, so that a save made on another
+    // thread (a host's autosave) sees a state wholly before or wholly after a restore, and by
+    // every other write of the state's texts (the skin name, the pattern names), which a save
+    // would otherwise read while they are replaced. Never taken on the audio thread.
+    juce::CriticalSection stateLock;
+    void setPatternName(int index, const juce::String& name);
+    void setLastSkinName(const juce::String& name);
     // Pattern and parameter files (PluginProcessorFiles.cpp). Saving writes the pattern file
     // and the ".param" file beside it and names the current pattern after the path; false
     // (and the old name kept) when the pattern file could not be written. Loading reads

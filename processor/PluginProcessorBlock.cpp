@@ -378,6 +378,13 @@ void PluginProcessor::writeMidiOutput(juce::MidiBuffer& midiMessages)
         const int velocity = voice.midiOutVelocity[note];
         if (velocity == midiOutNoteState[note])
             continue;
+        // a sounding note that takes another velocity (a slide into the same note with or
+        // without accent) ends first, so a receiver never gets a second note-on for it
+        if (velocity > 0 && midiOutNoteState[note] > 0)
+        {
+            const uint8_t off[3] = { 0x80, static_cast<uint8_t>(note), 0 };
+            midiMessages.addEvent(off, 3, 0);
+        }
         const uint8_t bytes[3] = {
             static_cast<uint8_t>(velocity > 0 ? 0x90 : 0x80),
             static_cast<uint8_t>(note),

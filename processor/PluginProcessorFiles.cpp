@@ -38,7 +38,7 @@ bool PluginProcessor::savePatternFile(Pattern& pattern, const juce::String& path
     if (! pattern.writeTextFile(utf8(path).c_str(), &values))
         return false;   // nothing written: the pattern keeps its old name
     writeParamFile(safetext::fromStdString(patterntext::paramFilePath(utf8(path))));
-    PatternNames[synth->currentPattern] = path;
+    setPatternName(synth->currentPattern, path);
     return true;
 }
 
@@ -78,7 +78,7 @@ bool PluginProcessor::loadPatternFile(Pattern& pattern, const juce::String& path
     pattern.copyFrom(loaded);
 
     readParamFile(safetext::fromStdString(patterntext::paramFilePath(utf8(path))));
-    PatternNames[synth->currentPattern] = path;
+    setPatternName(synth->currentPattern, path);
     return true;
 }
 

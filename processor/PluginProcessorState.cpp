@@ -229,6 +229,7 @@ private:
 
 void PluginProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock lock(stateLock);
     StateText root(kRootTag);
     root.attribute("uiWidth", uiWidth);
     root.attribute("uiHeight", uiHeight);
@@ -679,8 +680,23 @@ void PluginProcessor::setStateInformation(const void* data, int sizeInBytes)
     restoreState(data, sizeInBytes);
 }
 
+void PluginProcessor::setPatternName(int index, const juce::String& name)
+{
+    if (index < 0 || index >= kPatternCount)
+        return;
+    const juce::ScopedLock lock(stateLock);
+    PatternNames[index] = name;
+}
+
+void PluginProcessor::setLastSkinName(const juce::String& name)
+{
+    const juce::ScopedLock lock(stateLock);
+    LastSkinName = name;
+}
+
 bool PluginProcessor::restoreState(const void* data, int sizeInBytes)
 {
+    const juce::ScopedLock lock(stateLock);
     if (data == nullptr || sizeInBytes <= 8 || ! textEndsComplete(data, sizeInBytes))
         return false;
     const char* text = nullptr;

@@ -165,12 +165,23 @@ void CPreferencesView::refreshFromProcessor()
 
     if (sequencer != nullptr && sequencer->patternBank != nullptr && shuffleKnob != nullptr)
     {
-        const Pattern& pattern = sequencer->getCurrentPattern();
-        const int byte = static_cast<int>((pattern.header & Pattern::kShuffleMask) >> Pattern::kShuffleShift);
-        shuffleKnob->setValue(static_cast<float>(byte) / 127.0f, juce::sendNotificationAsync);
+        const RefreshEcho::Source shuffle = shuffleSource();
+        shuffleEcho.show(*shuffleKnob, static_cast<float>(shuffle.value) / 127.0f, shuffle);
     }
     if (tempoKnob != nullptr)
-        tempoKnob->setValue(tempoKnobValue(p.Tempo), juce::sendNotificationAsync);
+        tempoEcho.show(*tempoKnob, tempoKnobValue(p.Tempo), tempoSource());
+}
+
+RefreshEcho::Source CPreferencesView::shuffleSource() const
+{
+    const Pattern& pattern = sequencer->getCurrentPattern();
+    const int byte = static_cast<int>((pattern.header & Pattern::kShuffleMask) >> Pattern::kShuffleShift);
+    return { sequencer->currentPattern, static_cast<double>(byte) };
+}
+
+RefreshEcho::Source CPreferencesView::tempoSource() const
+{
+    return { 0, editor->getProcessor().Tempo };
 }
 
 void CPreferencesView::sliderValueChanged(juce::Slider* slider)
@@ -184,6 +195,10 @@ void CPreferencesView::sliderValueChanged(juce::Slider* slider)
     {
         if (sequencer == nullptr || sequencer->patternBank == nullptr)
             return;
+        // the refresh's echo writes nothing into a pattern other than the one it showed, nor
+        // over a swing set since
+        if (!shuffleEcho.acts(*slider, shuffleSource()))
+            return;
         Pattern& pattern = sequencer->getCurrentPattern();
         const int shuffle = static_cast<int>(v * 127.0f) & 0xFF;
         pattern.header = (pattern.header & ~Pattern::kShuffleMask) | (static_cast<uint32_t>(shuffle) << Pattern::kShuffleShift);
@@ -191,6 +206,9 @@ void CPreferencesView::sliderValueChanged(juce::Slider* slider)
     }
     else if (name == "tempoKnob")
     {
+        // nor over a tempo set since (a restored state, a host's tempo)
+        if (!tempoEcho.acts(*slider, tempoSource()))
+            return;
         PluginProcessor& p = editor->getProcessor();
         // A knob that still shows the stored tempo (the refresh moved it there) leaves the
         // tempo as it is: converting back through the single-precision position would move

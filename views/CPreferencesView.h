@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MyCustomDisplay.h"
+#include "RefreshEcho.h"
 #include "ResizeableSlider.h"
 
 class CustomKnob;
@@ -44,8 +45,15 @@ private:
     CustomKnob* addKnob(int x, int y, const char* name);
     CustomSlider* addSwitch(int x, int y, const char* name);
 
+    // what each knob's notification was made from: the current pattern's index and shuffle,
+    // and the tempo
+    RefreshEcho::Source shuffleSource() const;
+    RefreshEcho::Source tempoSource() const;
+
     CustomKnob* shuffleKnob = nullptr;
     CustomKnob* tempoKnob = nullptr;
+    RefreshEcho shuffleEcho;
+    RefreshEcho tempoEcho;
     juce::OwnedArray<ResizeableSlider> sliders;       // in creation order
     juce::Array<juce::Rectangle<int>> layout;      // their bounds in layout units
 

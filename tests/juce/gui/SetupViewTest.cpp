@@ -395,6 +395,95 @@ TEST(SetupView, TempoKnobTurnedByHand)
     EXPECT_DOUBLE_EQ(page.processor.Tempo, 60.5);
 }
 
+// A tick shows pattern 0's swing and queues the knob's notification; before it arrives the
+// current pattern or its swing changes (a MIDI pattern select on the audio thread, a menu's
+// swing item). The late echo writes nothing over the newer value; with nothing changed it
+// writes the same swing back and names it, as always.
+TEST(SetupView, ASwingEchoNeverWritesIntoAnotherPatternOrOverANewerSwing)
+{
+    struct Case
+    {
+        const char* name;
+        int selectBeforeDelivery;   // -1: stays on pattern 0
+        int swingBeforeDelivery;    // -1: pattern 0 keeps its swing
+        int pattern0, pattern1;     // the swings afterwards
+        const char* status;
+    };
+    const Case cases[] = {
+        { "pattern 1 selected", 1, -1, 50, 90, "" },
+        { "swing set again", -1, 70, 70, 90, "" },
+        { "nothing changed", -1, -1, 50, 90, "Pattern Shuffle: 50" },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetupPage page;
+        Synth303& synth = page.synth();
+        synth.patternBank[0].setShuffle(20);
+        synth.patternBank[1].setShuffle(90);
+        synth.currentPattern = 0;
+        page.refresh();
+        synth.patternBank[0].setShuffle(50);
+        page.editor.setInfoText("", 0);
+        page.view.tick(false);   // the knob moves to 50 / 127; its notification is on its way
+        if (c.selectBeforeDelivery >= 0)
+            synth.currentPattern = c.selectBeforeDelivery;
+        if (c.swingBeforeDelivery >= 0)
+            synth.patternBank[0].setShuffle(c.swingBeforeDelivery);
+        deliverNotifications();
+        EXPECT_EQ(synth.patternBank[0].getShuffle(), c.pattern0);
+        EXPECT_EQ(synth.patternBank[1].getShuffle(), c.pattern1);
+        EXPECT_EQ(page.editor.getInfoText(), c.status);
+
+        // the next tick shows the current pattern's swing, and its echo keeps it
+        page.refresh();
+        EXPECT_EQ(page.view.getShuffleKnob()->getValue(),
+                  static_cast<double>(static_cast<float>(page.shuffleByte()) / 127.0f));
+        EXPECT_EQ(synth.patternBank[0].getShuffle(), c.pattern0);
+        EXPECT_EQ(synth.patternBank[1].getShuffle(), c.pattern1);
+    }
+}
+
+// The tempo knob's echo and a tempo set between the tick and its delivery (a restored state, a
+// host's tempo): the newer tempo stays, and the next tick hands it to the sequencer.
+TEST(SetupView, ATempoEchoNeverWritesOverANewerTempo)
+{
+    SetupPage page;
+    page.processor.Tempo = 150.0;
+    page.view.tick(false);   // the knob moves to 150's place; its notification is on its way
+    page.processor.Tempo = 90.0;
+    deliverNotifications();
+    EXPECT_EQ(page.processor.Tempo, 90.0);
+    EXPECT_NE(page.synth().bpm, 150.0);
+    page.refresh();
+    EXPECT_EQ(page.processor.Tempo, 90.0);
+    EXPECT_EQ(page.synth().bpm, 90.0);
+    EXPECT_DOUBLE_EQ(page.synth().samplesPerStep, 44100.0 / (90.0 / 60.0 * 4.0));
+}
+
+// A turn by hand while the refresh's notification is still on its way writes as always: into
+// the pattern that is current now, and the tempo it points at. The echo that was on its way
+// never arrives after it.
+TEST(SetupView, KnobsTurnedByHandWhileAnEchoIsOnItsWayStillWrite)
+{
+    SetupPage page;
+    Synth303& synth = page.synth();
+    synth.patternBank[0].setShuffle(50);
+    synth.patternBank[1].setShuffle(90);
+    page.processor.Tempo = 150.0;
+    page.view.tick(false);
+    synth.currentPattern = 1;
+    page.view.getShuffleKnob()->setValue(0.5, juce::sendNotificationSync);
+    page.view.getTempoKnob()->setValue(0.75, juce::sendNotificationSync);
+    EXPECT_EQ(synth.patternBank[1].getShuffle(), 63);   // (int)(0.5 x 127)
+    EXPECT_DOUBLE_EQ(page.processor.Tempo, 149.75);    // (0.75 - 0.5) x 119 + 120
+    deliverNotifications();
+    EXPECT_EQ(synth.patternBank[0].getShuffle(), 50);
+    EXPECT_EQ(synth.patternBank[1].getShuffle(), 63);
+    EXPECT_DOUBLE_EQ(page.processor.Tempo, 149.75);
+    EXPECT_DOUBLE_EQ(synth.bpm, 149.75);
+}
+
 // ---------------------------------------------------------------- captions
 
 TEST(SetupView, CaptionClicksChangeNoSetting)

@@ -223,3 +223,51 @@ TEST(StateRestoreWindow, Zel2PanelShowsARestoredState)
     EXPECT_EQ(host.gestures, 0);
     clearDataFolder();
 }
+
+namespace
+{
+juce::MemoryBlock stateWithTempo(double tempo)
+{
+    PluginProcessor saved;
+    saved.Tempo = tempo;
+    juce::MemoryBlock block;
+    saved.getStateInformation(block);
+    return block;
+}
+} // namespace
+
+// The setup page's tempo knob queues its notification at a tick; a state restored before it
+// arrives keeps its own tempo, and the sequencer takes that tempo on the next tick. This holds
+// for the tick the window's opening runs as well.
+TEST(StateRestoreWindow, ARestoredTempoOutlastsTheTempoKnobsEcho)
+{
+    struct Case
+    {
+        const char* name;
+        bool restoreRightAfterOpening;
+    };
+    for (const Case& c : { Case { "restore after a tick", false }, Case { "restore right after opening", true } })
+    {
+        SCOPED_TRACE(c.name);
+        clearDataFolder();
+        EditorRig rig(true, 754, 276);
+        PluginProcessor& p = *rig.processor;
+        Synth303& synth = rig.synth();
+        PluginEditor& editor = rig.open();   // its first tick shows 120 BPM on the knob
+        if (!c.restoreRightAfterOpening)
+        {
+            deliver();
+            p.Tempo = 150.0;
+            editor.timerCallback();   // the knob moves to 150's place; its notification is on its way
+        }
+        const juce::MemoryBlock state = stateWithTempo(90.0);
+        p.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        deliver();
+        EXPECT_EQ(p.Tempo, 90.0);
+        editor.timerCallback();
+        deliver();
+        EXPECT_EQ(p.Tempo, 90.0);
+        EXPECT_EQ(synth.bpm, 90.0);
+        EXPECT_DOUBLE_EQ(synth.samplesPerStep, 44100.0 / (90.0 / 60.0 * 4.0));
+    }
+}

@@ -264,3 +264,105 @@ TEST_F(Zel2Panel, WheelOverButtonsAndRockersChangesNothing)
     EXPECT_GT(tempo->getValue(), 120.0);
     EXPECT_EQ(voice().bpm, tempo->getValue());
 }
+
+// A tick shows a state (S1) and queues the notification of the one control whose value it
+// changed; before it arrives the state moves on (S2: a MIDI pattern select on the audio thread,
+// a length set from a controller, the sequencer's own edits). No late echo writes S1's value
+// over S2's: the pattern stays selected, its length, the edit step, the tempo and the modes keep
+// S2's values, and the sequencer keeps running. (Only one control changes at a time: an echo
+// that refreshes the panel would show S2 before the others arrive.)
+TEST_F(Zel2Panel, LateEchoesNeverWriteOverANewerValue)
+{
+    struct State
+    {
+        int pattern, length, cursor, sync, mode;
+        double bpm;
+    };
+    struct Case
+    {
+        const char* name;
+        State start, s1, s2;
+    };
+    const Case cases[] = {
+        { "pattern selected", { 0, 12, 2, 0, 0, 120.0 }, { 5, 12, 2, 0, 0, 120.0 }, { 9, 7, 2, 0, 0, 120.0 } },
+        { "length set", { 5, 11, 2, 0, 0, 120.0 }, { 5, 12, 2, 0, 0, 120.0 }, { 5, 20, 2, 0, 0, 120.0 } },
+        { "edit step moved", { 5, 12, 0, 0, 0, 120.0 }, { 5, 12, 2, 0, 0, 120.0 }, { 5, 12, 6, 0, 0, 120.0 } },
+        { "tempo set", { 5, 12, 2, 0, 0, 100.0 }, { 5, 12, 2, 0, 0, 130.0 }, { 5, 12, 2, 0, 0, 140.0 } },
+        { "sync mode set", { 5, 12, 2, 0, 0, 120.0 }, { 5, 12, 2, 1, 0, 120.0 }, { 5, 12, 2, 0, 0, 120.0 } },
+        { "note mode left", { 5, 12, 2, 0, 0, 120.0 }, { 5, 12, 2, 0, 1, 120.0 }, { 5, 12, 2, 0, 0, 120.0 } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto apply = [this](const State& s)
+        {
+            voice().currentPattern = s.pattern;
+            voice().patternBank[s.pattern].setLength(s.length);
+            voice().editCursor = s.cursor;
+            voice().bpm = s.bpm;
+            rig->processor->SyncMode = s.sync;
+            rig->processor->MidiMode = s.mode;
+        };
+        voice().patternBank[0].setLength(12);
+        voice().patternBank[5].setLength(12);
+        voice().patternBank[9].setLength(7);
+        voice().running = 0;
+        apply(c.start);
+        tick();
+        apply(c.s1);
+        editor->timerCallback();   // the panel shows S1; the changed control's notification is on its way
+        apply(c.s2);
+        voice().running = 1;
+        voice().runRequest = 1;
+        deliver();
+
+        EXPECT_EQ(voice().currentPattern, c.s2.pattern);
+        EXPECT_EQ(voice().patternBank[5].getLength(), c.s2.pattern == 5 ? c.s2.length : 12);
+        EXPECT_EQ(voice().patternBank[9].getLength(), c.s2.pattern == 9 ? c.s2.length : 7);
+        EXPECT_EQ(voice().editCursor, c.s2.cursor);
+        EXPECT_EQ(voice().bpm, c.s2.bpm);
+        EXPECT_EQ(rig->processor->SyncMode, c.s2.sync);
+        EXPECT_EQ(rig->processor->MidiMode, c.s2.mode);
+        EXPECT_EQ(voice().running, 1);
+
+        // the next tick shows S2, and its own echoes leave it as it is
+        tick();
+        EXPECT_EQ(voice().currentPattern, c.s2.pattern);
+        EXPECT_EQ(voice().getCurrentPattern().getLength(), c.s2.length);
+        EXPECT_EQ(voice().editCursor, c.s2.cursor);
+        EXPECT_EQ(voice().bpm, c.s2.bpm);
+        // (the pattern digits step by a single-precision tenth)
+        EXPECT_NEAR(child<CBitmapSlider>("patterndigits")->getValue(), c.s2.pattern, 1e-5);
+        EXPECT_EQ(child<CBitmapSlider>("stepsdigits")->getValue(), static_cast<double>(c.s2.length));
+        EXPECT_EQ(child<CBitmapSlider>("stepdisplay")->getValue(), static_cast<double>(c.s2.cursor + 1));
+        voice().running = 0;
+        voice().runRequest = 0;
+    }
+}
+
+// An echo whose source still holds what the tick showed does what it always did: the tempo
+// digits round 120.4 to 120 and the sequencer takes it, a shown length points MIDI learn at the
+// pattern length, and a turn of the tempo knob by hand writes its tempo.
+TEST_F(Zel2Panel, CurrentEchoesAndTurnsByHandStillWrite)
+{
+    voice().bpm = 100.0;
+    tick();
+    rig->processor->midiLearnTarget = 4;
+    voice().bpm = 120.4;   // the digits and the knob move from 100 to 120
+    voice().getCurrentPattern().setLength(9);
+    tick();
+    EXPECT_EQ(child<CBitmapSlider>("tempodigits")->getValue(), 120.0);
+    EXPECT_DOUBLE_EQ(voice().bpm, 120.0);
+    EXPECT_DOUBLE_EQ(voice().samplesPerStep, 44100.0 / (120.0 / 60.0 * 4.0));
+    EXPECT_EQ(voice().getCurrentPattern().getLength(), 9);
+    EXPECT_EQ(rig->processor->midiLearnTarget, 100);
+
+    // a turn while the tick's tempo echo is on its way
+    voice().bpm = 131.0;
+    editor->timerCallback();
+    auto* knob = child<CBitmapSlider>("tempoKnob");
+    knob->setValue(140.0, juce::sendNotificationSync);
+    EXPECT_EQ(voice().bpm, 140.0);
+    deliver();
+    EXPECT_EQ(voice().bpm, 140.0);
+}

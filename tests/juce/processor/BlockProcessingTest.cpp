@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -72,8 +73,8 @@ TEST(MidiOutput, AccentsOctavesAndSlidesIntoTheSameNote)
     PluginProcessor& p = rig.proc();
     p.MidiOutput = 1;
     Pattern& pattern = rig.voice().patternBank[2];
-    // step 0: pitch 3, octave up, slides into step 1 (same note, accented): 99 then 127
-    // with no note-off between them.
+    // step 0: pitch 3, octave up, slides into step 1 (same note, accented): 99 then 127,
+    // the sounding note ended just before it is struck again.
     pattern.steps[0].pitch = 3;
     pattern.steps[0].flags = kStepGate | kStepUp | kStepSlide;
     pattern.steps[1].pitch = 3;
@@ -83,7 +84,85 @@ TEST(MidiOutput, AccentsOctavesAndSlidesIntoTheSameNote)
     EXPECT_EQ(out[0].first, 0);
     EXPECT_EQ(out[0].second, (std::vector<Bytes> { { 0, 0x90, 51, 99 } }));
     EXPECT_EQ(out[1].first, 5513);
-    EXPECT_EQ(out[1].second, (std::vector<Bytes> { { 0, 0x90, 51, 127 } }));
+    EXPECT_EQ(out[1].second, (std::vector<Bytes> { { 0, 0x80, 51, 0 }, { 0, 0x90, 51, 127 } }));
+}
+
+// Slides that reach a sounding note with another velocity: the note is ended and struck
+// again in the same block, never struck twice. C is pitch 0 (note 36), E pitch 4 (note 40);
+// unaccented notes go out with 99, accented and carried accents with 127. Each pattern ends
+// with a rest, and the run stops in the middle of it, when every gate has closed.
+TEST(MidiOutput, ANoteThatChangesItsVelocityIsEndedBeforeItIsStruckAgain)
+{
+    constexpr uint8_t G = kStepGate, S = kStepSlide, A = kStepAccent;
+    struct Step
+    {
+        int pitch;
+        uint8_t flags;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Step> steps;                    // then one rest
+        std::map<int, std::vector<int>> noteOns;    // note -> velocities in order
+    };
+    const Case cases[] = {
+        // 99; at step 1 off and 127; off at step 1's gate end
+        { "C slide, C accent", { { 0, G | S }, { 0, G | A } }, { { 36, { 99, 127 } } } },
+        // step 2 carries the accent: 127 again, already sounding, nothing new
+        { "C slide, C accent slide, C", { { 0, G | S }, { 0, G | A | S }, { 0, G } }, { { 36, { 99, 127 } } } },
+        // C goes on sounding under the chain; step 2 carries E's accent to C
+        { "C slide, E accent slide, C", { { 0, G | S }, { 4, G | A | S }, { 0, G } },
+          { { 36, { 99, 127 } }, { 40, { 127 } } } },
+        { "C, E, C accent", { { 0, G }, { 4, G }, { 0, G | A } }, { { 36, { 99, 127 } }, { 40, { 99 } } } },
+        { "C slide, C", { { 0, G | S }, { 0, G } }, { { 36, { 99 } } } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProcessorRig rig(64);
+        rig.proc().MidiOutput = 1;
+        Pattern& pattern = rig.voice().patternBank[4];
+        const int length = static_cast<int>(c.steps.size()) + 1;
+        pattern.setLength(length);
+        for (int i = 0; i < length; ++i)
+        {
+            const bool rest = i == length - 1;
+            pattern.steps[i].pitch = rest ? 0 : static_cast<int8_t>(c.steps[i].pitch);
+            pattern.steps[i].flags = rest ? 0 : c.steps[i].flags;
+        }
+        std::map<int, std::vector<int>> noteOns;
+        std::map<int, int> noteOffs;
+        std::map<int, bool> sounding;
+        const double end = (length - 0.5) * 5512.5;
+        for (int done = 0; done < end; done += 64)
+        {
+            rig.run(64, done == 0 ? std::vector<MidiEvent> { { 0, noteOn(4, 100) } } : std::vector<MidiEvent> {});
+            for (const Bytes& e : rig.lastOutput())
+            {
+                ASSERT_EQ(e.size(), 4u);
+                const int note = e[2];
+                if (e[1] == 0x90)
+                {
+                    EXPECT_FALSE(sounding[note]) << "note " << note << " struck while it sounds";
+                    sounding[note] = true;
+                    noteOns[note].push_back(e[3]);
+                }
+                else
+                {
+                    EXPECT_EQ(e[1], 0x80);
+                    EXPECT_TRUE(sounding[note]) << "note " << note << " ended while silent";
+                    sounding[note] = false;
+                    ++noteOffs[note];
+                }
+            }
+        }
+        EXPECT_EQ(noteOns, c.noteOns);
+        for (const auto& [note, velocities] : c.noteOns)
+        {
+            EXPECT_EQ(noteOffs[note], static_cast<int>(velocities.size())) << note;
+            EXPECT_FALSE(sounding[note]) << note;
+        }
+    }
 }
 
 // An accented note (pitch 3, octave up: note 51) followed by a rest: note-on with 127 at
