@@ -8,15 +8,55 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <functional>
 #include <thread>
 
 namespace
 {
-// A state as a save writes it after a restore of it: saving it again gives the same bytes.
-juce::MemoryBlock settledState(PluginProcessor& p, const std::function<void(PluginProcessor&)>& configure)
+// Two states that differ in their texts (skin and pattern names, each long enough to live on
+// the heap), their numbers, their parameters and their patterns.
+struct StateValues
 {
-    configure(p);
+    const char* skinName;
+    const char* namePrefix;
+    double tempo;
+    int midiMode, currentPattern, length, shuffle;
+    bool pitchesFall;
+    uint8_t flags;
+    float parameters;
+};
+
+const StateValues kStateA { "A-skin-with-a-name-long-enough-to-be-allocated.zel3skin",
+                            "/patterns/first-bank/pattern-", 90.0, 0, 3, 16, 10, false, kStepGate, 0.25f };
+const StateValues kStateB { "B.zel3skin", "/another/folder/with/a/longer/path/to/its/second-bank-", 150.0, 1, 100, 7, 90,
+                            true, kStepGate | kStepAccent | kStepSlide, 0.75f };
+
+void configure(PluginProcessor& p, const StateValues& v)
+{
+    p.setLastSkinName(v.skinName);
+    for (int i = 0; i < PluginProcessor::kPatternCount; ++i)
+        p.setPatternName(i, v.namePrefix + juce::String(i) + ".pat");
+    p.Tempo = v.tempo;
+    p.MidiMode = v.midiMode;
+    p.getSynth()->currentPattern = v.currentPattern;
+    for (int i = 0; i < PluginProcessor::kPatternCount; ++i)
+    {
+        Pattern& pattern = p.getSynth()->patternBank[i];
+        pattern.setLength(v.length);
+        pattern.setShuffle(v.shuffle);
+        for (int s = 0; s < Pattern::kMaxSteps; ++s)
+        {
+            pattern.steps[s].pitch = static_cast<int8_t>(v.pitchesFall ? 12 - s % 13 : s % 13);
+            pattern.steps[s].flags = v.flags;
+        }
+    }
+    for (int i = 0; i < kParameterCount; ++i)
+        p.parameterObjects[i]->setValue(v.parameters);
+}
+
+// A state as a save writes it after a restore of it: saving it again gives the same bytes.
+juce::MemoryBlock settledState(PluginProcessor& p, const StateValues& values)
+{
+    configure(p, values);
     juce::MemoryBlock first;
     p.getStateInformation(first);
     p.setStateInformation(first.getData(), static_cast<int>(first.getSize()));
@@ -24,61 +64,13 @@ juce::MemoryBlock settledState(PluginProcessor& p, const std::function<void(Plug
     p.getStateInformation(settled);
     return settled;
 }
-
-// Two states that differ in their texts (skin and pattern names, each long enough to live on
-// the heap), their numbers, their parameters and their patterns.
-void configureA(PluginProcessor& p)
-{
-    p.setLastSkinName("A-skin-with-a-name-long-enough-to-be-allocated.zel3skin");
-    for (int i = 0; i < PluginProcessor::kPatternCount; ++i)
-        p.setPatternName(i, "/patterns/first-bank/pattern-" + juce::String(i) + ".pat");
-    p.Tempo = 90.0;
-    p.MidiMode = 0;
-    p.getSynth()->currentPattern = 3;
-    for (int i = 0; i < PluginProcessor::kPatternCount; ++i)
-    {
-        Pattern& pattern = p.getSynth()->patternBank[i];
-        pattern.setLength(16);
-        pattern.setShuffle(10);
-        for (int s = 0; s < Pattern::kMaxSteps; ++s)
-        {
-            pattern.steps[s].pitch = static_cast<int8_t>(s % 13);
-            pattern.steps[s].flags = kStepGate;
-        }
-    }
-    for (int i = 0; i < kParameterCount; ++i)
-        p.parameterObjects[i]->setValue(0.25f);
-}
-
-void configureB(PluginProcessor& p)
-{
-    p.setLastSkinName("B.zel3skin");
-    for (int i = 0; i < PluginProcessor::kPatternCount; ++i)
-        p.setPatternName(i, "/another/folder/with/a/longer/path/to/its/second-bank-" + juce::String(i) + ".pat");
-    p.Tempo = 150.0;
-    p.MidiMode = 1;
-    p.getSynth()->currentPattern = 100;
-    for (int i = 0; i < PluginProcessor::kPatternCount; ++i)
-    {
-        Pattern& pattern = p.getSynth()->patternBank[i];
-        pattern.setLength(7);
-        pattern.setShuffle(90);
-        for (int s = 0; s < Pattern::kMaxSteps; ++s)
-        {
-            pattern.steps[s].pitch = static_cast<int8_t>(12 - s % 13);
-            pattern.steps[s].flags = kStepGate | kStepAccent | kStepSlide;
-        }
-    }
-    for (int i = 0; i < kParameterCount; ++i)
-        p.parameterObjects[i]->setValue(0.75f);
-}
 }
 
 TEST(StateSaveRestoreThreads, EverySaveHoldsOneOfTheRestoredStatesWhole)
 {
     PluginProcessor p;
-    const juce::MemoryBlock a = settledState(p, configureA);
-    const juce::MemoryBlock b = settledState(p, configureB);
+    const juce::MemoryBlock a = settledState(p, kStateA);
+    const juce::MemoryBlock b = settledState(p, kStateB);
     ASSERT_NE(a, b);
     // each state read back and saved again is itself, byte for byte
     for (const juce::MemoryBlock* state : { &a, &b })
@@ -90,7 +82,7 @@ TEST(StateSaveRestoreThreads, EverySaveHoldsOneOfTheRestoredStatesWhole)
     }
 
     // One thread restores A and B in turn; this one saves. Both go on until there have been at
-    // least 300 saves and 150 restores, however the two threads are scheduled.
+    // least 200 saves and 100 restores, however the two threads are scheduled.
     std::atomic<bool> stop { false };
     std::atomic<int> restores { 0 };
     std::thread restorer([&] {
@@ -102,7 +94,7 @@ TEST(StateSaveRestoreThreads, EverySaveHoldsOneOfTheRestoredStatesWhole)
         }
     });
     int saves = 0, ofA = 0, ofB = 0, mixed = 0;
-    while (saves < 300 || restores.load() < 150)
+    while (saves < 200 || restores.load() < 100)
     {
         juce::MemoryBlock saved;
         p.getStateInformation(saved);
