@@ -239,7 +239,7 @@ void PluginEditor::takePreviewSnapshot()
     for (int i = 0; i < kParameterCount; ++i)
         gPreviewSnapshotParameters[i] = processor.getParameterValue(kParameterIds[i]);
     const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
-    snapshotPatternName = processor.PatternNames[current];
+    snapshotPatternName = processor.getPatternName(current);
 }
 
 void PluginEditor::restorePreviewSnapshot()
@@ -479,7 +479,7 @@ void PluginEditor::runFileCommand(int id)
         if (lastChosenFile != juce::File())
             start = patternFileOrFolder(lastChosenFile);
         const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
-        const juce::String name = processor.PatternNames[current];
+        const juce::String name = processor.getPatternName(current);
         if (name.isNotEmpty() && juce::File::isAbsolutePath(name))
             start = patternFileOrFolder(juce::File(name));
         return start;
@@ -535,7 +535,7 @@ void PluginEditor::runFileCommand(int id)
                     if (slot > 126)
                         continue;   // a load of several files never writes the last pattern
                     // the loader names the current pattern; each file names the slot it went to
-                    const juce::String currentName = self.processor.PatternNames[first];
+                    const juce::String currentName = self.processor.getPatternName(first);
                     if (pathFits(files[i])
                         && self.processor.loadPatternFile(self.synth->patternBank[slot], files[i].getFullPathName()))
                     {
@@ -686,7 +686,7 @@ void PluginEditor::runFileCommand(int id)
             // the pattern's own name is proposed, in the folder last used (else the documents folder)
             const juce::File folder = lastChosenFile != juce::File() ? lastChosenFile.getParentDirectory() : documents;
             const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
-            const juce::String name = juce::File::createLegalFileName(fileItemLabel(processor.PatternNames[current]));
+            const juce::String name = juce::File::createLegalFileName(fileItemLabel(processor.getPatternName(current)));
             request.startLocation = name.isNotEmpty() ? folder.getChildFile(name + ".mid") : folder;
             chooseOneFile(request, false, [failed](PluginEditor& self, const juce::File& file)
             {

@@ -21,7 +21,9 @@ public:
     };
 
     // Sets the slider to value with a queued notification, as the refresh does, and remembers
-    // the value the slider now shows (kept within its range and step) and its source.
+    // the value the slider now shows (kept within its range and step) and its source. After an
+    // echo was dropped, the next show queues a notification even when the slider already shows
+    // the value, so the current source gets the echo it would have had.
     void show(juce::Slider& slider, double value, Source source);
 
     // The listener's question, on every notification of the slider: false when the notification
@@ -36,4 +38,5 @@ private:
     double shownValue = 0.0;
     Source shownSource;
     bool queued = false;   // a notification of the refresh is on its way
+    bool resend = false;   // the last echo was dropped
 };

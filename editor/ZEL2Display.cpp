@@ -66,23 +66,30 @@ void ZEL2Display::refreshControls()
     light("autoadv", sequencer->autoAdvance != 0);
     light("tripletbutton", pattern.isTriplet());
 
-    // the values the dispatch writes back: each echo remembers what it was read from
-    auto show = [this, &slider](int echoed, double value)
+    // The values the dispatch writes back. Each is shown as its source holds it, read once (the
+    // audio thread may change it meanwhile), and its echo remembers that source.
+    auto show = [this, &slider](int echoed)
     {
         if (auto* s = slider(kEchoedIds[echoed]))
-            echoes[echoed].show(*s, value, echoSource(echoed));
+        {
+            const RefreshEcho::Source source = echoSource(echoed);
+            const double shown = echoed == kEchoStepDisplay
+                                     ? juce::jlimit(0, Pattern::kMaxSteps - 1, static_cast<int>(source.value)) + 1
+                                     : source.value;
+            echoes[echoed].show(*s, shown, source);
+        }
     };
-    show(kEchoSyncSwitch, processor.SyncMode);
-    show(kEchoModeSwitch, processor.MidiMode);
-    show(kEchoStepDisplay, cursor + 1);
-    show(kEchoPatternDigits, sequencer->currentPattern);
-    show(kEchoTempoDigits, sequencer->bpm);
-    show(kEchoStepsDigits, pattern.getLength());
+    show(kEchoSyncSwitch);
+    show(kEchoModeSwitch);
+    show(kEchoStepDisplay);
+    show(kEchoPatternDigits);
+    show(kEchoTempoDigits);
+    show(kEchoStepsDigits);
     // The shuffle knob is set without notification: converting the shown value back would lower
     // the stored amount for about half of the amounts, a little more at every refresh.
     if (auto* s = slider("shuffleknob"))
         s->setValue(static_cast<float>(pattern.getShuffle()) / 127.0f, juce::dontSendNotification);
-    show(kEchoTempoKnob, sequencer->bpm);
+    show(kEchoTempoKnob);
     for (int k = 1; k <= 13; ++k)
         set(("noteled" + juce::String(k)).toRawUTF8(), q == k - 1 ? 1.0 : 0.0);
     set("timemodeled", flag(kStepGate) ? 1.0 : 0.0);
@@ -106,7 +113,10 @@ RefreshEcho::Source ZEL2Display::echoSource(int echoed) const
         case kEchoStepDisplay: return { 0, static_cast<double>(sequencer->editCursor) };
         case kEchoPatternDigits: return { 0, static_cast<double>(sequencer->currentPattern) };
         case kEchoStepsDigits:
-            return { sequencer->currentPattern, static_cast<double>(sequencer->getCurrentPattern().getLength()) };
+        {
+            const int index = juce::jlimit(0, Synth303::kAddressablePatterns - 1, sequencer->currentPattern);
+            return { index, static_cast<double>(sequencer->patternBank[index].getLength()) };
+        }
         case kEchoTempoDigits:
         case kEchoTempoKnob:
         default: return { 0, sequencer->bpm };

@@ -263,9 +263,11 @@ public:
     // Held by a save and by a restore for their whole length, so that a save made on another
     // thread (a host's autosave) sees a state wholly before or wholly after a restore, and by
     // every other write of the state's texts (the skin name, the pattern names), which a save
-    // would otherwise read while they are replaced. Never taken on the audio thread.
+    // would otherwise read while they are replaced, and by the window's reads of the pattern
+    // names, which a restore on another thread replaces. Never taken on the audio thread.
     juce::CriticalSection stateLock;
     void setPatternName(int index, const juce::String& name);
+    juce::String getPatternName(int index);   // empty outside 0..127
     void setLastSkinName(const juce::String& name);
     // Pattern and parameter files (PluginProcessorFiles.cpp). Saving writes the pattern file
     // and the ".param" file beside it and names the current pattern after the path; false

@@ -688,6 +688,14 @@ void PluginProcessor::setPatternName(int index, const juce::String& name)
     PatternNames[index] = name;
 }
 
+juce::String PluginProcessor::getPatternName(int index)
+{
+    if (index < 0 || index >= kPatternCount)
+        return {};
+    const juce::ScopedLock lock(stateLock);
+    return PatternNames[index];
+}
+
 void PluginProcessor::setLastSkinName(const juce::String& name)
 {
     const juce::ScopedLock lock(stateLock);

@@ -169,14 +169,19 @@ void CPreferencesView::refreshFromProcessor()
         shuffleEcho.show(*shuffleKnob, static_cast<float>(shuffle.value) / 127.0f, shuffle);
     }
     if (tempoKnob != nullptr)
-        tempoEcho.show(*tempoKnob, tempoKnobValue(p.Tempo), tempoSource());
+    {
+        const RefreshEcho::Source tempo = tempoSource();   // read once: a host's tempo may change it
+        tempoEcho.show(*tempoKnob, tempoKnobValue(tempo.value), tempo);
+    }
 }
 
 RefreshEcho::Source CPreferencesView::shuffleSource() const
 {
-    const Pattern& pattern = sequencer->getCurrentPattern();
+    // the current pattern's index read once: a MIDI pattern select may change it meanwhile
+    const int index = juce::jlimit(0, Synth303::kAddressablePatterns - 1, sequencer->currentPattern);
+    const Pattern& pattern = sequencer->patternBank[index];
     const int byte = static_cast<int>((pattern.header & Pattern::kShuffleMask) >> Pattern::kShuffleShift);
-    return { sequencer->currentPattern, static_cast<double>(byte) };
+    return { index, static_cast<double>(byte) };
 }
 
 RefreshEcho::Source CPreferencesView::tempoSource() const

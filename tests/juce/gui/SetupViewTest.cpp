@@ -16,6 +16,7 @@
 #include "Synth303.h"
 #include "ViewMouseEvents.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -445,20 +446,43 @@ TEST(SetupView, ASwingEchoNeverWritesIntoAnotherPatternOrOverANewerSwing)
 }
 
 // The tempo knob's echo and a tempo set between the tick and its delivery (a restored state, a
-// host's tempo): the newer tempo stays, and the next tick hands it to the sequencer.
+// host's tempo): the newer tempo stays, and the next tick's echo hands it to the sequencer as
+// the knob shows it. A tempo beyond the knob's travel therefore ends at the travel's end, as
+// after any refresh, also where the knob already stood there. With nothing changed the echo
+// hands the shown tempo over at once.
 TEST(SetupView, ATempoEchoNeverWritesOverANewerTempo)
 {
-    SetupPage page;
-    page.processor.Tempo = 150.0;
-    page.view.tick(false);   // the knob moves to 150's place; its notification is on its way
-    page.processor.Tempo = 90.0;
-    deliverNotifications();
-    EXPECT_EQ(page.processor.Tempo, 90.0);
-    EXPECT_NE(page.synth().bpm, 150.0);
-    page.refresh();
-    EXPECT_EQ(page.processor.Tempo, 90.0);
-    EXPECT_EQ(page.synth().bpm, 90.0);
-    EXPECT_DOUBLE_EQ(page.synth().samplesPerStep, 44100.0 / (90.0 / 60.0 * 4.0));
+    struct Case
+    {
+        double shown, setBeforeDelivery;
+        double afterDelivery, afterNextTick;
+    };
+    const Case cases[] = {
+        { 150.0, 90.0, 90.0, 90.0 },
+        { 150.0, 200.0, 200.0, 179.5 },
+        { 200.0, 190.0, 190.0, 179.5 },   // the knob stays at its end
+        { 20.0, 40.0, 40.0, 60.5 },
+        { 150.0, 150.0, 150.0, 150.0 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.shown);
+        SCOPED_TRACE(c.setBeforeDelivery);
+        SetupPage page;
+        page.processor.Tempo = c.shown;
+        page.view.tick(false);   // the knob moves to the shown tempo's place; its notification is on its way
+        page.processor.Tempo = c.setBeforeDelivery;
+        deliverNotifications();
+        EXPECT_EQ(page.processor.Tempo, c.afterDelivery);
+        if (c.setBeforeDelivery != c.shown)
+        {
+            EXPECT_NE(page.synth().bpm, std::min(std::max(c.shown, 60.5), 179.5));
+        }
+        page.refresh();
+        EXPECT_DOUBLE_EQ(page.processor.Tempo, c.afterNextTick);
+        EXPECT_DOUBLE_EQ(page.synth().bpm, c.afterNextTick);
+        EXPECT_DOUBLE_EQ(page.synth().samplesPerStep, 44100.0 / (c.afterNextTick / 60.0 * 4.0));
+    }
 }
 
 // A turn by hand while the refresh's notification is still on its way writes as always: into

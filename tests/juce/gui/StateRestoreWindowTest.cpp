@@ -254,6 +254,7 @@ TEST(StateRestoreWindow, ARestoredTempoOutlastsTheTempoKnobsEcho)
         PluginProcessor& p = *rig.processor;
         Synth303& synth = rig.synth();
         PluginEditor& editor = rig.open();   // its first tick shows 120 BPM on the knob
+        editor.stopTimer();                  // every later tick is the test's own
         if (!c.restoreRightAfterOpening)
         {
             deliver();

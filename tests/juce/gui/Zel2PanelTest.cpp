@@ -27,6 +27,7 @@ protected:
         ASSERT_TRUE(installZel2FixtureSkin(testDataFolder()));
         rig = std::make_unique<EditorRig>(false, 0, 0);
         editor = &rig->open();
+        editor->stopTimer();   // every tick is the test's own
         panel = editor->getZel2Display();
         ASSERT_NE(panel, nullptr);
     }
@@ -269,8 +270,8 @@ TEST_F(Zel2Panel, WheelOverButtonsAndRockersChangesNothing)
 // changed; before it arrives the state moves on (S2: a MIDI pattern select on the audio thread,
 // a length set from a controller, the sequencer's own edits). No late echo writes S1's value
 // over S2's: the pattern stays selected, its length, the edit step, the tempo and the modes keep
-// S2's values, and the sequencer keeps running. (Only one control changes at a time: an echo
-// that refreshes the panel would show S2 before the others arrive.)
+// S2's values, and the sequencer keeps running. (Only one value changes at a time: the echo of
+// a control whose dispatch refreshes the panel would show S2 before the others arrive.)
 TEST_F(Zel2Panel, LateEchoesNeverWriteOverANewerValue)
 {
     struct State
@@ -365,4 +366,21 @@ TEST_F(Zel2Panel, CurrentEchoesAndTurnsByHandStillWrite)
     EXPECT_EQ(voice().bpm, 140.0);
     deliver();
     EXPECT_EQ(voice().bpm, 140.0);
+}
+
+// An echo dropped because its source moved on comes again from the next tick, which shows the
+// current value: where that is what the control already showed, the tick queues it anew, so the
+// current tempo is rounded to the digits' step as any shown tempo is.
+TEST_F(Zel2Panel, ADroppedEchoComesAgainFromTheNextTick)
+{
+    voice().bpm = 100.0;
+    tick();
+    voice().bpm = 130.2;
+    editor->timerCallback();   // the digits and the knob show 130; their notifications are on their way
+    voice().bpm = 130.4;
+    deliver();
+    EXPECT_DOUBLE_EQ(voice().bpm, 130.4);
+    tick();
+    EXPECT_EQ(child<CBitmapSlider>("tempodigits")->getValue(), 130.0);
+    EXPECT_DOUBLE_EQ(voice().bpm, 130.0);
 }
