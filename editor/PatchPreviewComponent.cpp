@@ -2,7 +2,6 @@
 
 #include "PluginEditor.h"
 #include "RegularFile.h"
-#include "Synth303.h"
 
 PatchPreviewComponent::PatchPreviewComponent()
 {
@@ -16,8 +15,8 @@ void PatchPreviewComponent::selectedFileChanged(const juce::File& file)
     // only a readable regular file is previewed; a highlighted folder, FIFO or device changes nothing
     if (editor == nullptr || !regularfile::isRegular(file) || !file.hasReadAccess())
         return;
+    // into the pattern that was current when the chooser opened, whichever is current now
     auto& processor = editor->getProcessor();
-    auto& synth = editor->getSynth();
-    if (processor.loadPatternFile(synth.getCurrentPattern(), file.getFullPathName()))
+    if (processor.loadPatternFile(editor->previewTarget(), file.getFullPathName()))
         processor.patternChanged = 1;
 }

@@ -4,8 +4,8 @@
 
 class PluginEditor;
 
-// Sits in the load-pattern chooser: the file the chooser highlights is loaded into the current
-// pattern at once, so that the user hears it.
+// Sits in the load-pattern chooser: the file the chooser highlights is loaded at once into the
+// pattern that was current when the chooser opened, so that the user hears it.
 class PatchPreviewComponent : public juce::FilePreviewComponent
 {
 public:

@@ -135,8 +135,13 @@ public:
     // that covered it has closed.
     void repaintWindow() { getTopLevelComponent()->repaint(); }
     void handleMenuCommand(int id);
+    // Around the pattern chooser: the snapshot is of the pattern current when it opened, and
+    // of the parameters. The previews load into that pattern (previewTarget; a state restored
+    // since is snapshot afresh first), and a cancel puts the snapshot back into it, unless a
+    // state has been restored since the snapshot: that state stands.
     void takePreviewSnapshot();
     void restorePreviewSnapshot();
+    Pattern& previewTarget();
 
     // ---- file choosers and message boxes (tests put their own in place; null: the framework's)
     FileDialogs& getFileDialogs() { return *fileDialogs; }
@@ -307,7 +312,12 @@ private:
     Pattern undoPattern;
     juce::String undoActionName;
     int undoPatternIndex = 0;
+
+    // the pattern chooser's snapshot (the pattern and parameters in the statics above)
+    void takePreviewSnapshotOf(int index);
     juce::String snapshotPatternName;
+    int snapshotPatternIndex = 0;
+    uint32_t snapshotRestoreCount = 0;   // the processor's count of restored states at the snapshot
 
     // file lists
     juce::WildcardFileFilter patternFileFilter;

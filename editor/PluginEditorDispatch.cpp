@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -34,7 +35,8 @@ void PluginEditor::sliderValueChanged(juce::Slider* slider)
     if (slider == nullptr)
         return;
     // the ZEL2 panel's refresh queued this change, and what it showed has changed since
-    if (zel2Display != nullptr && !zel2Display->echoActs(*slider))
+    std::optional<RefreshEcho::Source> checked;
+    if (zel2Display != nullptr && !zel2Display->echoActs(*slider, checked))
         return;
     const juce::String name = slider->getName();
     const double value = slider->getValue();
@@ -97,7 +99,9 @@ void PluginEditor::sliderValueChanged(juce::Slider* slider)
     }
     else if (name == "stepsdigits")
     {
-        pattern.setLength(juce::jlimit(1, 64, static_cast<int>(juce::jlimit(-1.0e9f, 1.0e9f, v))));
+        // into the pattern whose length the check compared, even if another is current by now
+        Pattern& target = checked ? synth->patternBank[checked->place] : pattern;
+        target.setLength(juce::jlimit(1, 64, static_cast<int>(juce::jlimit(-1.0e9f, 1.0e9f, v))));
         processor.midiLearnTarget = 100;
         refresh = true;
     }
@@ -193,7 +197,11 @@ void PluginEditor::sliderValueChanged(juce::Slider* slider)
     }
     else if (name == "patterndigits")
     {
-        setPattern(v < 0.0f ? 0 : static_cast<int>(std::min(v, 1.0e9f)));
+        // The pattern the check found current is not selected again: that would undo a select
+        // made since the check (a MIDI note on the audio thread).
+        const int index = v < 0.0f ? 0 : static_cast<int>(std::min(v, 1.0e9f));
+        if (!checked || static_cast<double>(juce::jlimit(0, 127, index)) != checked->value)
+            setPattern(index);
         refresh = true;
     }
     else if (name == "optionmenu" || name == "patternmenu" || name == "Menu")

@@ -235,34 +235,60 @@ void PluginEditor::followSwingQuietly()
 
 void PluginEditor::takePreviewSnapshot()
 {
-    gPreviewSnapshotPattern.copyFrom(synth->getCurrentPattern());
+    takePreviewSnapshotOf(juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern));
+}
+
+void PluginEditor::takePreviewSnapshotOf(int index)
+{
+    // whole, between two restores on another thread
+    const juce::ScopedLock lock(processor.stateLock);
+    snapshotRestoreCount = processor.stateRestoreCount.load();
+    snapshotPatternIndex = index;
+    gPreviewSnapshotPattern.copyFrom(synth->patternBank[index]);
     for (int i = 0; i < kParameterCount; ++i)
         gPreviewSnapshotParameters[i] = processor.getParameterValue(kParameterIds[i]);
-    const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
-    snapshotPatternName = processor.getPatternName(current);
+    snapshotPatternName = processor.getPatternName(index);
+}
+
+Pattern& PluginEditor::previewTarget()
+{
+    // A state restored since the chooser opened is what a cancel goes back to from now on.
+    if (processor.stateRestoreCount.load() != snapshotRestoreCount)
+        takePreviewSnapshotOf(snapshotPatternIndex);
+    return synth->patternBank[snapshotPatternIndex];
 }
 
 void PluginEditor::restorePreviewSnapshot()
 {
     // The values go back the way the preview changed them, so that the host and the knobs
     // follow; the knobs' echo neither retargets MIDI learn nor fills the status line.
+    // Checked and written under the state lock: a restore on another thread comes wholly
+    // before (and then stands) or wholly after.
+    {
+        const juce::ScopedLock lock(processor.stateLock);
+        if (processor.stateRestoreCount.load() != snapshotRestoreCount)
+            return;
+        synth->patternBank[snapshotPatternIndex].copyFrom(gPreviewSnapshotPattern);
+        // the previewed file named the pattern; the name goes back with its contents
+        processor.setPatternName(snapshotPatternIndex, snapshotPatternName);
+        for (int i = 0; i < kParameterCount; ++i)
+        {
+            if (auto* parameter = processor.parameterObjects[i])
+                parameter->setValue(gPreviewSnapshotParameters[i]);
+            else
+                processor.setParameterValue(kParameterIds[i], gPreviewSnapshotParameters[i]);
+        }
+    }
     const int learnTarget = processor.midiLearnTarget;
     const bool suppressed = infoTextSuppressed;
     setInfoTextSuppressed(true);
-    synth->getCurrentPattern().copyFrom(gPreviewSnapshotPattern);
     followSwingQuietly();
+    // the host hears of them outside the lock: it may be saving on another thread meanwhile
     for (int i = 0; i < kParameterCount; ++i)
-    {
         if (auto* parameter = processor.parameterObjects[i])
-            parameter->setValueNotifyingHost(gPreviewSnapshotParameters[i]);
-        else
-            processor.setParameterValue(kParameterIds[i], gPreviewSnapshotParameters[i]);
-    }
+            parameter->sendValueChangedMessageToListeners(gPreviewSnapshotParameters[i]);
     setInfoTextSuppressed(suppressed);
     processor.midiLearnTarget = learnTarget;
-    // the previewed file named the pattern; the name goes back with its contents
-    const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
-    processor.setPatternName(current, snapshotPatternName);
     processor.patternChanged = 1;
 }
 
@@ -534,18 +560,12 @@ void PluginEditor::runFileCommand(int id)
                     const int slot = first + i;
                     if (slot > 126)
                         continue;   // a load of several files never writes the last pattern
-                    // the loader names the current pattern; each file names the slot it went to
-                    const juce::String currentName = self.processor.getPatternName(first);
-                    if (pathFits(files[i])
-                        && self.processor.loadPatternFile(self.synth->patternBank[slot], files[i].getFullPathName()))
+                    // the loader names the slot the file went to
+                    if (!pathFits(files[i])
+                        || !self.processor.loadPatternFile(self.synth->patternBank[slot], files[i].getFullPathName()))
                     {
-                        self.processor.setPatternName(first, currentName);
-                        self.processor.setPatternName(slot, files[i].getFullPathName());
-                    }
-                    else
-                    {
-                        // the current pattern's own file refused: it is left as it was before
-                        // the chooser opened, not as the last preview left it
+                        // the first file refused: the pattern the previews went to is left as it
+                        // was before the chooser opened, not as the last preview left it
                         if (i == 0)
                             self.restorePreviewSnapshot();
                         if (refused++ == 0)

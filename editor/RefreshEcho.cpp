@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+std::function<void(const juce::Slider&)> RefreshEcho::afterCheck;
+
 void RefreshEcho::show(juce::Slider& slider, double value, Source source)
 {
     const double before = slider.getValue();
@@ -35,18 +37,23 @@ void RefreshEcho::show(juce::Slider& slider, double value, Source source)
 
 bool RefreshEcho::acts(const juce::Slider& slider, Source current)
 {
-    if (&slider != shownOn)
-        return true;
-    // A drag, a wheel notch or a key reaches the listener at once and cancels a queued
-    // notification; a click on a toggle queues its own, but always moves the value away from
-    // what the refresh showed. So a notification that carries the shown value while one is
-    // queued is the refresh's own.
-    const bool echo = queued && slider.getValue() == shownValue;
-    queued = false;
-    if (!echo || same(shownSource, current))
-        return true;
-    resend = true;
-    return false;
+    if (&slider == shownOn)
+    {
+        // A drag, a wheel notch or a key reaches the listener at once and cancels a queued
+        // notification; a click on a toggle queues its own, but always moves the value away
+        // from what the refresh showed. So a notification that carries the shown value while
+        // one is queued is the refresh's own.
+        const bool echo = queued && slider.getValue() == shownValue;
+        queued = false;
+        if (echo && !same(shownSource, current))
+        {
+            resend = true;
+            return false;
+        }
+    }
+    if (afterCheck)
+        afterCheck(slider);
+    return true;
 }
 
 bool RefreshEcho::same(Source a, Source b)

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 // A refresh shows a value on a slider with a queued notification, and the slider's listener
 // takes that notification, a moment later, as if the user had set the value. By then what the
 // value was read from may hold something newer (another current pattern, a restored tempo), and
@@ -30,6 +32,10 @@ public:
     // is the queued echo of the last refresh and its source no longer holds what was shown
     // (the echo then writes nothing); true for a current echo and for any other change.
     bool acts(const juce::Slider& slider, Source current);
+
+    // Called each time acts says true, between the listener's check and its write: the tests
+    // change the source here, as another thread may at that moment. Empty in the program.
+    static std::function<void(const juce::Slider&)> afterCheck;
 
 private:
     static bool same(Source a, Source b);

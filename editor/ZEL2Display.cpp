@@ -123,12 +123,18 @@ RefreshEcho::Source ZEL2Display::echoSource(int echoed) const
     }
 }
 
-bool ZEL2Display::echoActs(const juce::Slider& slider)
+bool ZEL2Display::echoActs(const juce::Slider& slider, std::optional<RefreshEcho::Source>& checked)
 {
+    checked.reset();
     if (sequencer == nullptr || editor == nullptr)
         return true;
     for (int echoed = 0; echoed < kEchoedCount; ++echoed)
+    {
         if (slider.getComponentID() == kEchoedIds[echoed])
-            return echoes[echoed].acts(slider, echoSource(echoed));
+        {
+            checked = echoSource(echoed);
+            return echoes[echoed].acts(slider, *checked);
+        }
+    }
     return true;
 }

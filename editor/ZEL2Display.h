@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 class PluginEditor;
 class Synth303;
 
@@ -28,7 +30,9 @@ public:
     // Asked by the editor's dispatch for every change it hears of: false when the change is the
     // queued echo of a refresh whose source has moved on since (another tempo, another current
     // pattern or its length, another edit step or mode), which must not write the old value back.
-    bool echoActs(const juce::Slider& slider);
+    // For a refreshed control, checked receives the source as the check read it: the change is
+    // written to that place and compared with that value, not with one read again afterwards.
+    bool echoActs(const juce::Slider& slider, std::optional<RefreshEcho::Source>& checked);
 
 private:
     // The refreshed controls whose echoes the dispatch writes back into the state.

@@ -246,6 +246,7 @@ public:
     void renderSegment(float* out, int offset, int count, int engine);
     void applyOutputStages(float* out, int count, double sampleRate);
     void writeMidiOutput(juce::MidiBuffer& midiMessages);
+    void endMidiOutputNotes(juce::MidiBuffer& midiMessages);
     void captureProbe(int count);
     void mixAnalyserPlayback(const AnalyserAudio* file, double& position, float* ch0, float* ch1, int count,
                              double sampleRate);
@@ -272,10 +273,12 @@ public:
     // Pattern and parameter files (PluginProcessorFiles.cpp). Saving writes the pattern file
     // and the ".param" file beside it and names the current pattern after the path; false
     // (and the old name kept) when the pattern file could not be written. Loading reads
-    // both and names the current pattern; false and nothing changed when the pattern file
-    // cannot be opened.
+    // both and names the slot it loaded into (the current pattern for a pattern outside the
+    // bank); false and nothing changed when the pattern file cannot be opened.
     bool savePatternFile(struct Pattern& pattern, const juce::String& path);
     bool loadPatternFile(struct Pattern& pattern, const juce::String& path);
+    // The pattern's slot in the bank (0..127), or -1 for a pattern elsewhere.
+    int bankIndexOf(const struct Pattern& pattern) const;
     bool writeParamFile(const juce::String& path);
     bool readParamFile(const juce::String& path);
     // Imports: the ReBirth song, and the reader chosen by the file name's extension

@@ -118,9 +118,11 @@ void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     midiActivity = std::max(0, midiActivity - 1);
     midiMessages.clear();
 
-    // 11. MIDI note output.
+    // 11. MIDI note output; switched off, it ends the notes it left sounding.
     if (MidiOutput != 0)
         writeMidiOutput(midiMessages);
+    else
+        endMidiOutputNotes(midiMessages);
 
     // 12. The capture ring of the scope.
     captureProbe(n);
@@ -392,6 +394,21 @@ void PluginProcessor::writeMidiOutput(juce::MidiBuffer& midiMessages)
         };
         midiMessages.addEvent(bytes, 3, 0);
         midiOutNoteState[note] = velocity;
+    }
+}
+
+void PluginProcessor::endMidiOutputNotes(juce::MidiBuffer& midiMessages)
+{
+    // Whatever still sounds at the receiver gets its note-off once, in the first block after
+    // the output went off (by the menu or a restored state); then nothing is sounding there,
+    // and an output switched on again starts from silence.
+    for (int note = 0; note < 128; ++note)
+    {
+        if (midiOutNoteState[note] <= 0)
+            continue;
+        const uint8_t off[3] = { 0x80, static_cast<uint8_t>(note), 0 };
+        midiMessages.addEvent(off, 3, 0);
+        midiOutNoteState[note] = 0;
     }
 }
 

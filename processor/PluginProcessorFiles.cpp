@@ -12,6 +12,7 @@
 #include "TuningMapFormat.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -75,11 +76,27 @@ bool PluginProcessor::loadPatternFile(Pattern& pattern, const juce::String& path
                                  ? static_cast<uint32_t>(textnum::truncateToInt(values.value[kHeaderTriplet]) & 1)
                                  : 0u;
     loaded.header = (loaded.header & ~(0xFF00u | Pattern::kTripletBit)) | (shuffle << 8) | (triplet << 31);
-    pattern.copyFrom(loaded);
+    {
+        // The pattern and its name change in one step, so a save on another thread stores
+        // both or neither; the name goes to the slot the file went to, not to whichever
+        // pattern is current by now.
+        const juce::ScopedLock lock(stateLock);
+        const int index = bankIndexOf(pattern);
+        pattern.copyFrom(loaded);
+        setPatternName(index >= 0 ? index : synth->currentPattern, path);
+    }
 
     readParamFile(safetext::fromStdString(patterntext::paramFilePath(utf8(path))));
-    setPatternName(synth->currentPattern, path);
     return true;
+}
+
+int PluginProcessor::bankIndexOf(const Pattern& pattern) const
+{
+    const Pattern* const bank = synth->patternBank;
+    if (bank == nullptr || std::less<const Pattern*>()(&pattern, bank)
+        || !std::less<const Pattern*>()(&pattern, bank + kPatternCount))
+        return -1;
+    return static_cast<int>(&pattern - bank);
 }
 
 bool PluginProcessor::writeParamFile(const juce::String& path)

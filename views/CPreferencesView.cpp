@@ -201,29 +201,37 @@ void CPreferencesView::sliderValueChanged(juce::Slider* slider)
         if (sequencer == nullptr || sequencer->patternBank == nullptr)
             return;
         // the refresh's echo writes nothing into a pattern other than the one it showed, nor
-        // over a swing set since
-        if (!shuffleEcho.acts(*slider, shuffleSource()))
+        // over a swing set since; what is written goes to the pattern that was checked, even
+        // when another one has been selected since the check
+        const RefreshEcho::Source checked = shuffleSource();
+        if (!shuffleEcho.acts(*slider, checked))
             return;
-        Pattern& pattern = sequencer->getCurrentPattern();
+        Pattern& pattern = sequencer->patternBank[checked.place];
         const int shuffle = static_cast<int>(v * 127.0f) & 0xFF;
         pattern.header = (pattern.header & ~Pattern::kShuffleMask) | (static_cast<uint32_t>(shuffle) << Pattern::kShuffleShift);
         editor->setInfoText("Pattern Shuffle: " + juce::String(shuffle), 10);
     }
     else if (name == "tempoKnob")
     {
-        // nor over a tempo set since (a restored state, a host's tempo)
-        if (!tempoEcho.acts(*slider, tempoSource()))
+        // nor over a tempo set since (a restored state, a host's tempo); the tempo the check
+        // read is the one compared and used below, whatever has been set since the check
+        const RefreshEcho::Source checked = tempoSource();
+        if (!tempoEcho.acts(*slider, checked))
             return;
         PluginProcessor& p = editor->getProcessor();
         // A knob that still shows the stored tempo (the refresh moved it there) leaves the
         // tempo as it is: converting back through the single-precision position would move
         // an integer tempo a hair below itself, and the status line would show one less.
         // A tempo outside the knob's travel shows at its end and comes back as that end.
-        if (v != tempoKnobValue(p.Tempo))
-            p.Tempo = tempoFromKnob(v);
+        double tempo = checked.value;
+        if (v != tempoKnobValue(tempo))
+        {
+            tempo = tempoFromKnob(v);
+            p.Tempo = tempo;
+        }
         if (sequencer != nullptr)
         {
-            sequencer->bpm = std::max(p.Tempo, kMinimumTempo);
+            sequencer->bpm = std::max(tempo, kMinimumTempo);
             sequencer->samplesPerStep = sequencer->sampleRate / (sequencer->bpm / 60.0 * 4.0);
         }
     }

@@ -3,6 +3,8 @@
 // the real menu on the desktop and dismisses it.
 #include "MenuTestSupport.h"
 
+#include "HostEars.h"
+
 #include "AdvancedRandom.h"
 #include "CAdvancedRandomView.h"
 #include "CBitmapSlider.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 using namespace menutest;
 
@@ -116,6 +119,95 @@ TEST_F(MenuCommands, NoteModeStopsTheSequencer)
     EXPECT_EQ(processor->MidiMode, 1);
     EXPECT_EQ(synth().noteModeFlag, 1);
     EXPECT_EQ(synth().running, 0);
+}
+
+// The MIDI output switched off while the sequencer's note sounds, by the menu's switch or by a
+// restored state that has it off: the next block ends what the receiver holds, nothing more goes
+// out while it is off, and switched on again it sends no note-off for a note the receiver does not
+// hold. 120 BPM at 44.1 kHz in blocks of 512: step k starts near sample 5,512.5 k and its gate
+// closes 2,756 samples later; pattern 0's steps are gated, pitch 0, note 36, velocity 99.
+TEST_F(MenuCommands, MidiOutputSwitchedOffEndsTheNotesItSent)
+{
+    constexpr int kBlock = 512;
+    struct Case
+    {
+        const char* name;
+        bool byRestore;
+        int onAgainAt;   // the first block with the output on again
+    };
+    const Case cases[] = {
+        // block 400 ends at sample 205,312: step 37 at 0.25, its gate open
+        { "by the menu, on again while a gate is open", false, 400 },
+        // block 405 ends at sample 207,872: step 37 at 0.71, between two gates
+        { "by the menu, on again between two gates", false, 405 },
+        { "by a restored state, on again while a gate is open", true, 400 },
+        { "by a restored state, on again between two gates", true, 405 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        editor.reset();
+        processor.reset();
+        build();
+        processor->setRateAndBufferSizeDetails(44100.0, kBlock);
+        processor->prepareToPlay(44100.0, kBlock);
+        const juce::MemoryBlock outputOff = state();
+        run(kMenuMidiOutput);
+        ASSERT_EQ(processor->MidiOutput, 1);
+
+        // The receiver: the notes it holds, from what it is sent.
+        std::set<int> held;
+        juce::AudioBuffer<float> buffer(2, kBlock);
+        juce::MidiBuffer midi;
+        midi.ensureSize(4096);
+        auto block = [&](bool start)
+        {
+            buffer.clear();
+            midi.clear();
+            if (start)
+                midi.addEvent(juce::MidiMessage::noteOn(1, 0, static_cast<juce::uint8>(100)), 0);   // pattern 0, run
+            processor->processBlock(buffer, midi);
+            int events = 0;
+            for (const auto metadata : midi)
+            {
+                ++events;
+                const auto message = metadata.getMessage();
+                const int note = message.getNoteNumber();
+                if (message.isNoteOn())
+                    EXPECT_TRUE(held.insert(note).second) << "note " << note << " struck while the receiver holds it";
+                else if (message.isNoteOff())
+                    EXPECT_EQ(held.erase(note), 1u) << "note-off for note " << note << ", which the receiver does not hold";
+                else
+                    ADD_FAILURE() << "not a note event";
+            }
+            return events;
+        };
+
+        block(true);
+        ASSERT_EQ(held, std::set<int> { 36 });
+        if (c.byRestore)
+            processor->setStateInformation(outputOff.getData(), static_cast<int>(outputOff.getSize()));
+        else
+            run(kMenuMidiOutput);
+        ASSERT_EQ(processor->MidiOutput, 0);
+        EXPECT_EQ(block(false), 1);
+        EXPECT_TRUE(held.empty());
+        int sentWhileOff = 0;
+        for (int b = 2; b < c.onAgainAt; ++b)
+            sentWhileOff += block(false);
+        EXPECT_EQ(sentWhileOff, 0);
+        ASSERT_EQ(synth().running, 1);   // the sequencer played on all the while
+
+        run(kMenuMidiOutput);
+        int noteOns = 0;
+        for (int b = 0; b < 30; ++b)
+        {
+            const std::set<int> before = held;
+            block(false);
+            noteOns += held.size() > before.size() ? 1 : 0;
+        }
+        EXPECT_GE(noteOns, 2) << "the output works again";
+    }
 }
 
 TEST_F(MenuCommands, ResetMidiLearnClearsBothMaps)
@@ -400,6 +492,135 @@ TEST_F(MenuCommands, LoadPreviewThenCancelRestoresPatternParametersAndName)
     EXPECT_TRUE(editor->lastChosenFile == juce::File());
 }
 
+// What happens elsewhere while the pattern chooser stays open, then a cancel. The chooser opens
+// on pattern 3 ("three", 5 steps); pattern 9 is "nine" (12 steps). The previews go only to
+// pattern 3, and the cancel puts its snapshot back there, unless a state has been restored
+// since: that state stands (a preview after it is undone back to it).
+TEST_F(MenuCommands, ChooserCancelRestoresOnlyWhatItsPreviewsChanged)
+{
+    enum class Meanwhile
+    {
+        nothing,               // preview a, preview b
+        midiPatternSelect,     // preview a, a MIDI note selects pattern 9, preview b
+        hostRestore,           // preview a, the host restores a state
+        hostRestoreThenPreview // the host restores a state, preview b
+    };
+    const struct
+    {
+        const char* name;
+        Meanwhile meanwhile;
+    } cases[] = {
+        { "a plain preview", Meanwhile::nothing },
+        { "a MIDI pattern select", Meanwhile::midiPatternSelect },
+        { "a host restore", Meanwhile::hostRestore },
+        { "a host restore, then a preview", Meanwhile::hostRestoreThenPreview },
+    };
+
+    const juce::File a = scratch.file("a.pat");
+    const juce::File b = scratch.file("b.pat");
+    ASSERT_TRUE(writePatternFile(a, makePattern(3, 1), 0.9f, 0.8f));
+    ASSERT_TRUE(writePatternFile(b, makePattern(6, 2), 0.1f, 0.2f));
+    const Pattern three = makePattern(5, 3);
+    const Pattern nine = makePattern(12, 9);
+
+    // The state a host restores: pattern 3 of 33 steps, cutoff 0.2.
+    juce::MemoryBlock hostState;
+    {
+        PluginProcessor other;
+        other.getSynth()->patternBank[3] = makePattern(33, 4);
+        other.getSynth()->currentPattern = 3;
+        other.PatternNames[3] = "/host/restored.pat";
+        other.parameterObjects[kParameterIndexCutoff]->setValueNotifyingHost(0.2f);
+        other.getStateInformation(hostState);
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        editor.reset();
+        processor.reset();
+        build();
+        processor->prepareToPlay(44100.0, 512);
+        synth().patternBank[3] = three;
+        synth().patternBank[9] = nine;
+        processor->PatternNames[3] = "three";
+        processor->PatternNames[9] = "nine";
+        synth().currentPattern = 3;
+        for (int i = 0; i < kParameterCount; ++i)
+            processor->parameterObjects[i]->setValueNotifyingHost(0.01f + 0.04f * static_cast<float>(i));
+        const juce::MemoryBlock before = state();
+        float parametersBefore[kParameterCount];
+        for (int i = 0; i < kParameterCount; ++i)
+            parametersBefore[i] = processor->parameterObjects[i]->getValue();
+
+        run(kMenuLoadPattern);
+        juce::MemoryBlock restored;
+        std::unique_ptr<HostEars> host;
+        auto hostRestores = [&]
+        {
+            processor->setStateInformation(hostState.getData(), static_cast<int>(hostState.getSize()));
+            restored = state();
+            host = std::make_unique<HostEars>(*processor);
+        };
+        switch (c.meanwhile)
+        {
+            case Meanwhile::nothing:
+                dialogs.highlight(a);
+                dialogs.highlight(b);
+                break;
+            case Meanwhile::midiPatternSelect:
+            {
+                dialogs.highlight(a);
+                juce::AudioBuffer<float> buffer(2, 512);
+                juce::MidiBuffer midi;
+                midi.addEvent(juce::MidiMessage::noteOn(1, 9, static_cast<juce::uint8>(100)), 0);
+                processor->processBlock(buffer, midi);
+                ASSERT_EQ(synth().currentPattern, 9);
+                dialogs.highlight(b);
+                expectLoaded(synth().patternBank[3], 6, 2, "the preview after the select");
+                EXPECT_TRUE(samePattern(synth().patternBank[9], nine));
+                break;
+            }
+            case Meanwhile::hostRestore:
+                dialogs.highlight(a);
+                hostRestores();
+                break;
+            case Meanwhile::hostRestoreThenPreview:
+                hostRestores();
+                dialogs.highlight(b);
+                expectLoaded(synth().patternBank[3], 6, 2, "the preview after the restore");
+                break;
+        }
+        dialogs.answer({});
+
+        switch (c.meanwhile)
+        {
+            case Meanwhile::nothing:
+                EXPECT_EQ(state(), before);
+                break;
+            case Meanwhile::midiPatternSelect:
+                EXPECT_EQ(synth().currentPattern, 9);
+                EXPECT_TRUE(samePattern(synth().patternBank[9], nine));
+                EXPECT_EQ(processor->PatternNames[9], "nine");
+                EXPECT_TRUE(samePattern(synth().patternBank[3], three));
+                EXPECT_EQ(processor->PatternNames[3], "three");
+                for (int i = 0; i < kParameterCount; ++i)
+                    EXPECT_EQ(processor->parameterObjects[i]->getValue(), parametersBefore[i]) << kParameterNames[i];
+                break;
+            case Meanwhile::hostRestore:
+                EXPECT_EQ(state(), restored);
+                EXPECT_EQ(synth().patternBank[3].getLength(), 33);
+                EXPECT_FLOAT_EQ(processor->parameterObjects[kParameterIndexCutoff]->getValue(), 0.2f);
+                EXPECT_EQ(host->changes, 0) << "the host was told of the snapshot's values";
+                break;
+            case Meanwhile::hostRestoreThenPreview:
+                EXPECT_EQ(state(), restored);
+                EXPECT_EQ(processor->PatternNames[3], "/host/restored.pat");
+                break;
+        }
+    }
+}
+
 TEST_F(MenuCommands, LoadSeveralFilesNearTheLastPattern)
 {
     build();
@@ -442,6 +663,59 @@ TEST_F(MenuCommands, LoadSeveralFilesNearTheLastPattern)
     dialogs.answer({ f1, f2, f3 });
     EXPECT_TRUE(samePattern(synth().patternBank[127], previewed));
     EXPECT_EQ(std::memcmp(bank.data(), synth().patternBank, 127 * sizeof(Pattern)), 0);
+}
+
+// A load of several files from pattern 20 while a MIDI note selects pattern 40 in the middle of
+// the first file's load (the host hears of the file's sound values then). Each file and its name
+// go to the slot it was loaded into; pattern 40 keeps its own name. Whenever the host hears of a
+// change, and could save, each slot's pattern and its name belong together: both the old or both
+// the file's.
+TEST_F(MenuCommands, LoadSeveralFilesNamesEachSlotItsOwnFile)
+{
+    build();
+    const juce::File f1 = scratch.file("set/f1.pat");
+    const juce::File f2 = scratch.file("set/f2.pat");
+    ASSERT_TRUE(writePatternFile(f1, makePattern(3, 1), 0.6f, 0.4f));
+    ASSERT_TRUE(writePatternFile(f2, makePattern(5, 2), 0.7f, 0.3f));
+    const Pattern forty = makePattern(9, 40);
+    synth().patternBank[40] = forty;
+    for (int slot : { 20, 21, 40 })
+        processor->PatternNames[slot] = "/old/" + juce::String(slot) + ".pat";
+    synth().currentPattern = 20;
+
+    struct Host : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { heard(); }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+        std::function<void()> heard;
+    } host;
+    int changesHeard = 0;
+    host.heard = [&]
+    {
+        if (changesHeard++ == 0)
+            synth().currentPattern = 40;   // a MIDI pattern select on the audio thread
+        const struct { int slot, length, seed; const juce::File& file; } slots[] = { { 20, 3, 1, f1 }, { 21, 5, 2, f2 } };
+        for (const auto& s : slots)
+        {
+            const Pattern& p = synth().patternBank[s.slot];
+            const bool holdsFile = p.getLength() == s.length && p.steps[1].pitch == (s.seed + 1) % 13;
+            const bool namedFile = processor->getPatternName(s.slot) == s.file.getFullPathName();
+            EXPECT_EQ(holdsFile, namedFile) << "slot " << s.slot << " at change " << changesHeard;
+        }
+    };
+    processor->addListener(&host);
+    run(kMenuLoadPattern);
+    dialogs.answer({ f1, f2 });
+    processor->removeListener(&host);
+
+    EXPECT_GT(changesHeard, 1);
+    expectLoaded(synth().patternBank[20], 3, 1, "20");
+    expectLoaded(synth().patternBank[21], 5, 2, "21");
+    EXPECT_EQ(processor->PatternNames[20], f1.getFullPathName());
+    EXPECT_EQ(processor->PatternNames[21], f2.getFullPathName());
+    EXPECT_TRUE(samePattern(synth().patternBank[40], forty));
+    EXPECT_EQ(processor->PatternNames[40], "/old/40.pat");
+    EXPECT_EQ(synth().currentPattern, 40);
 }
 
 TEST_F(MenuCommands, LoadRefusesAPathTooLongForTheReaders)

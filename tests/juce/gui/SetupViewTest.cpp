@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "BetweenCheckAndWrite.h"
 #include "CPreferencesView.h"
 #include "CustomKnob.h"
 #include "CustomSlider.h"
@@ -482,6 +483,54 @@ TEST(SetupView, ATempoEchoNeverWritesOverANewerTempo)
         EXPECT_DOUBLE_EQ(page.processor.Tempo, c.afterNextTick);
         EXPECT_DOUBLE_EQ(page.synth().bpm, c.afterNextTick);
         EXPECT_DOUBLE_EQ(page.synth().samplesPerStep, 44100.0 / (c.afterNextTick / 60.0 * 4.0));
+    }
+}
+
+// Between the knob listener's check of an echo and its write, the audio thread selects another
+// pattern or a host sets another tempo. The write goes where the check looked and compares with
+// what the check read: pattern 0 gets the swing the tick showed, pattern 1 keeps its own, the
+// newer tempo stays and the next tick hands it to the sequencer.
+TEST(SetupView, AnEchoWritesWhereItsCheckLooked)
+{
+    {
+        SCOPED_TRACE("swing");
+        SetupPage page;
+        Synth303& synth = page.synth();
+        synth.patternBank[0].setShuffle(20);
+        synth.patternBank[1].setShuffle(90);
+        synth.currentPattern = 0;
+        page.refresh();
+        synth.patternBank[0].setShuffle(50);
+        page.view.tick(false);   // the knob moves to 50 / 127; its notification is on its way
+        BetweenCheckAndWrite select("shuffleKnob", [&] { synth.currentPattern = 1; });
+        deliverNotifications();
+        EXPECT_GE(select.checks, 1);
+        EXPECT_EQ(synth.currentPattern, 1);
+        EXPECT_EQ(synth.patternBank[0].getShuffle(), 50);
+        EXPECT_EQ(synth.patternBank[1].getShuffle(), 90);
+    }
+    {
+        SCOPED_TRACE("tempo");
+        SetupPage page;
+        page.processor.Tempo = 150.0;
+        page.view.tick(false);   // the knob moves to 150's place; its notification is on its way
+        BetweenCheckAndWrite hostTempo("tempoKnob", [&] { page.processor.Tempo = 90.0; });
+        deliverNotifications();
+        EXPECT_GE(hostTempo.checks, 1);
+        EXPECT_EQ(page.processor.Tempo, 90.0);
+    }
+    {
+        SCOPED_TRACE("tempo, the next tick");
+        SetupPage page;
+        page.processor.Tempo = 150.0;
+        page.view.tick(false);
+        {
+            BetweenCheckAndWrite hostTempo("tempoKnob", [&] { page.processor.Tempo = 90.0; });
+            deliverNotifications();
+        }
+        page.refresh();
+        EXPECT_EQ(page.processor.Tempo, 90.0);
+        EXPECT_DOUBLE_EQ(page.synth().bpm, 90.0);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "CBitmapRocker.h"
 #include "CBitmapSlider.h"
 #include "CIlluButton.h"
+#include "BetweenCheckAndWrite.h"
 #include "CScrollDigits.h"
 #include "EditorRig.h"
 #include "ZEL2Display.h"
@@ -338,6 +339,47 @@ TEST_F(Zel2Panel, LateEchoesNeverWriteOverANewerValue)
         EXPECT_EQ(child<CBitmapSlider>("stepdisplay")->getValue(), static_cast<double>(c.s2.cursor + 1));
         voice().running = 0;
         voice().runRequest = 0;
+    }
+}
+
+// Between the dispatch's check of an echo and its write, a MIDI pattern select on the audio
+// thread moves from pattern 5 to pattern 9. The echo of the pattern digits (a tick showed 5)
+// does not select 5 again, and the echo of the steps digits (a tick showed pattern 5's length
+// of 12) sets that length in pattern 5, never in pattern 9.
+TEST_F(Zel2Panel, AnEchoWritesWhereItsCheckLooked)
+{
+    struct Case
+    {
+        const char* control;
+        int startPattern, startLength;   // before the tick that queues the echo, which shows pattern 5 of 12 steps
+    };
+    const Case cases[] = {
+        { "patterndigits", 0, 12 },
+        { "stepsdigits", 5, 11 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.control);
+        voice().patternBank[0].setLength(12);
+        voice().patternBank[9].setLength(7);
+        voice().currentPattern = c.startPattern;
+        voice().patternBank[5].setLength(c.startLength);
+        tick();
+        voice().currentPattern = 5;
+        voice().patternBank[5].setLength(12);
+        editor->timerCallback();   // the one changed control's notification is on its way
+        {
+            BetweenCheckAndWrite select(c.control, [this] { voice().currentPattern = 9; });
+            deliver();
+            EXPECT_GE(select.checks, 1);
+        }
+        EXPECT_EQ(voice().currentPattern, 9);
+        EXPECT_EQ(voice().patternBank[5].getLength(), 12);
+        EXPECT_EQ(voice().patternBank[9].getLength(), 7);
+
+        tick();
+        EXPECT_EQ(voice().currentPattern, 9);
+        EXPECT_EQ(voice().patternBank[9].getLength(), 7);
     }
 }
 
