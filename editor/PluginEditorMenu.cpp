@@ -283,10 +283,11 @@ void PluginEditor::restorePreviewSnapshot()
     const bool suppressed = infoTextSuppressed;
     setInfoTextSuppressed(true);
     followSwingQuietly();
-    // the host hears of them outside the lock: it may be saving on another thread meanwhile
+    // the host hears of them outside the lock, as they are now: a state restored on another
+    // thread meanwhile is what it hears of, never the snapshot over it
     for (int i = 0; i < kParameterCount; ++i)
         if (auto* parameter = processor.parameterObjects[i])
-            parameter->sendValueChangedMessageToListeners(gPreviewSnapshotParameters[i]);
+            parameter->sendValueChangedMessageToListeners(parameter->getValue());
     setInfoTextSuppressed(suppressed);
     processor.midiLearnTarget = learnTarget;
     processor.patternChanged = 1;
@@ -552,7 +553,9 @@ void PluginEditor::runFileCommand(int id)
                 }
                 pointPatternListAt(files.getFirst().getParentDirectory());
                 self.lastChosenFile = files.getFirst();
-                const int first = juce::jlimit(0, PluginProcessor::kPatternCount - 1, self.synth->currentPattern);
+                // from the pattern the chooser opened on, where its previews went, even when a
+                // MIDI note has selected another meanwhile
+                const int first = self.snapshotPatternIndex;
                 juce::String firstRefused;
                 int refused = 0;
                 for (int i = 0; i < files.size(); ++i)

@@ -492,16 +492,18 @@ TEST_F(MenuCommands, LoadPreviewThenCancelRestoresPatternParametersAndName)
     EXPECT_TRUE(editor->lastChosenFile == juce::File());
 }
 
-// What happens elsewhere while the pattern chooser stays open, then a cancel. The chooser opens
-// on pattern 3 ("three", 5 steps); pattern 9 is "nine" (12 steps). The previews go only to
-// pattern 3, and the cancel puts its snapshot back there, unless a state has been restored
-// since: that state stands (a preview after it is undone back to it).
-TEST_F(MenuCommands, ChooserCancelRestoresOnlyWhatItsPreviewsChanged)
+// What happens elsewhere while the pattern chooser stays open, then a cancel (or an Open). The
+// chooser opens on pattern 3 ("three", 5 steps); pattern 9 is "nine" (12 steps). The previews
+// go only to pattern 3, and the cancel puts its snapshot back there, unless a state has been
+// restored since: that state stands (a preview after it is undone back to it). An Open loads
+// into pattern 3 too, where the previews went.
+TEST_F(MenuCommands, ChooserKeepsToThePatternItOpenedOn)
 {
     enum class Meanwhile
     {
         nothing,               // preview a, preview b
         midiPatternSelect,     // preview a, a MIDI note selects pattern 9, preview b
+        midiPatternSelectOpen, // the same, then b is opened instead of a cancel
         hostRestore,           // preview a, the host restores a state
         hostRestoreThenPreview // the host restores a state, preview b
     };
@@ -512,6 +514,7 @@ TEST_F(MenuCommands, ChooserCancelRestoresOnlyWhatItsPreviewsChanged)
     } cases[] = {
         { "a plain preview", Meanwhile::nothing },
         { "a MIDI pattern select", Meanwhile::midiPatternSelect },
+        { "a MIDI pattern select, then Open", Meanwhile::midiPatternSelectOpen },
         { "a host restore", Meanwhile::hostRestore },
         { "a host restore, then a preview", Meanwhile::hostRestoreThenPreview },
     };
@@ -569,6 +572,7 @@ TEST_F(MenuCommands, ChooserCancelRestoresOnlyWhatItsPreviewsChanged)
                 dialogs.highlight(b);
                 break;
             case Meanwhile::midiPatternSelect:
+            case Meanwhile::midiPatternSelectOpen:
             {
                 dialogs.highlight(a);
                 juce::AudioBuffer<float> buffer(2, 512);
@@ -591,7 +595,10 @@ TEST_F(MenuCommands, ChooserCancelRestoresOnlyWhatItsPreviewsChanged)
                 expectLoaded(synth().patternBank[3], 6, 2, "the preview after the restore");
                 break;
         }
-        dialogs.answer({});
+        if (c.meanwhile == Meanwhile::midiPatternSelectOpen)
+            dialogs.answer({ b });
+        else
+            dialogs.answer({});
 
         switch (c.meanwhile)
         {
@@ -606,6 +613,14 @@ TEST_F(MenuCommands, ChooserCancelRestoresOnlyWhatItsPreviewsChanged)
                 EXPECT_EQ(processor->PatternNames[3], "three");
                 for (int i = 0; i < kParameterCount; ++i)
                     EXPECT_EQ(processor->parameterObjects[i]->getValue(), parametersBefore[i]) << kParameterNames[i];
+                break;
+            case Meanwhile::midiPatternSelectOpen:
+                EXPECT_EQ(synth().currentPattern, 9);
+                EXPECT_TRUE(samePattern(synth().patternBank[9], nine));
+                EXPECT_EQ(processor->PatternNames[9], "nine");
+                expectLoaded(synth().patternBank[3], 6, 2, "the opened file");
+                EXPECT_EQ(processor->PatternNames[3], b.getFullPathName());
+                EXPECT_FLOAT_EQ(processor->parameterObjects[kParameterIndexCutoff]->getValue(), 0.1f);
                 break;
             case Meanwhile::hostRestore:
                 EXPECT_EQ(state(), restored);
