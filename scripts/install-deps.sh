@@ -7,8 +7,8 @@ export DEBIAN_FRONTEND=noninteractive
 # clang's sanitizer runtimes (libclang-rt-14-dev) link the fuzz targets of scripts/fuzz.sh.
 # xdotool, x11-apps (xwd), x11-utils (xwininfo) and time: trying, watching and measuring the
 # standalone (scripts/hostile-standalone.sh, bench/standalone-memory.sh).
-# patch applies the project's own patch to the framework's VST3 wrapper at configure time
-# (targets/juce-patches).
+# patch applies the project's own patches to the framework's VST3 wrapper and, for the host
+# tests, to its window embedding at configure time (targets/juce-patches).
 PKGS=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config ccache juce-modules-source
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev libxrender-dev libxcomposite-dev
   libfreetype-dev libfontconfig-dev libasound2-dev libpng-dev libjpeg-dev zlib1g-dev libspng-dev

@@ -1,16 +1,22 @@
 // The plug-in window of the built ZEL3x.vst3 as a host opens it: shown on the desktop with each
 // view selected by a stored state, resized to the three sizes of the option menu and closed;
 // opened and closed many times; two instances' windows open at once; a state restored while it
-// is open.
+// is open; closed while the host's window embedding still has a call queued for it; the plug-in's
+// own X window changing only as the host resizes it.
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
+#include "PluginWindowWatch.h"
 #include "../common/HostEars.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <dlfcn.h>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -88,6 +94,21 @@ struct HostWindow
     juce::Component frame;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
+
+// A watch on the plug-in's own X window inside the host's window, once the host's window embeds
+// it (runs the messages until then; gives up after a minute or more).
+std::unique_ptr<PluginWindowWatch> watchPluginWindow(HostWindow& window)
+{
+    for (int step = 0; step < 12000; ++step)
+    {
+        for (auto* child : window.editor->getChildren())
+            if (auto* embedding = dynamic_cast<juce::XEmbedComponent*>(child))
+                if (auto watch = std::make_unique<PluginWindowWatch>(embedding->getHostWindowID()); watch->isValid())
+                    return watch;
+        runMessages(5);
+    }
+    return nullptr;
+}
 } // namespace
 
 TEST_F(Vst3EditorTest, OpensAtItsStoredSizeWithEveryViewResizesAndCloses)
@@ -233,4 +254,78 @@ TEST_F(Vst3EditorTest, RestoreWithTheWindowOpenTellsTheHostNothingMore)
         EXPECT_EQ(ears.gestures, 0);
     }
     EXPECT_FLOAT_EQ(cutoff->getValue(), 0.875f);
+}
+
+// The host's embedding code answers each change the X server reports of the plug-in's window with
+// a call it queues on the message thread. A host that closes the window before that call runs
+// (here: right after the report, before any message is dispatched) must come to no harm.
+TEST_F(Vst3EditorTest, ClosesWhileACallForAChangeOfThePluginWindowIsQueued)
+{
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    for (int round = 0; round < 5; ++round)
+    {
+        SCOPED_TRACE(round);
+        auto window = std::make_unique<HostWindow>(instance->createEditorIfNeeded());
+        ASSERT_NE(window->editor, nullptr);
+        auto watch = watchPluginWindow(*window);
+        ASSERT_NE(watch, nullptr);
+        ASSERT_TRUE(watch->narrowPluginWindow());
+        // the host's embedding code learns of the plug-in's window from its own events
+        bool handed = watch->handConfigureToHost();
+        for (int step = 0; step < 12000 && !handed; ++step)
+        {
+            runMessages(5);
+            handed = watch->handConfigureToHost();
+        }
+        ASSERT_TRUE(handed);
+        window.reset();
+        // the queued call runs now, its window gone
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(0);
+    }
+}
+
+// A host's resize brings the plug-in's window to the size the host settled on, and then the
+// plug-in's window changes nothing of itself: each change the X server reports is one more call
+// the host's embedding code queues. The change a resize brings is waited for; afterwards the
+// messages run on for a while (a window that changed itself would do so meanwhile) and no further
+// change may come. How the host's own resize gets there is the framework's business.
+TEST_F(Vst3EditorTest, PluginWindowChangesOnlyAsTheHostResizesIt)
+{
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    HostWindow window(instance->createEditorIfNeeded());
+    ASSERT_NE(window.editor, nullptr);
+    auto watch = watchPluginWindow(window);
+    ASSERT_NE(watch, nullptr);
+    const struct
+    {
+        juce::Point<int> asked, got;
+    } sizes[] = { { { 754, 276 }, { 754, 276 } },    { { 1508, 552 }, { 1508, 552 } }, { { 1131, 414 }, { 1131, 414 } },
+                  { { 3016, 1104 }, { 1508, 552 } }, { { 1000, 300 }, { 820, 300 } },   { { 1131, 414 }, { 1131, 414 } } };
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE(size.asked.toString());
+        window.editor->setSize(size.asked.x, size.asked.y);
+        const WindowGeometry settled { 0, 0, size.got.x, size.got.y };
+        std::vector<WindowGeometry> seen;
+        for (int step = 0; step < 12000 && std::find(seen.begin(), seen.end(), settled) == seen.end(); ++step)
+        {
+            runMessages(5);
+            const auto more = watch->takeConfigures();
+            seen.insert(seen.end(), more.begin(), more.end());
+        }
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back(), settled);
+        EXPECT_EQ(window.editor->getWidth(), size.got.x);
+        EXPECT_EQ(window.editor->getHeight(), size.got.y);
+        std::vector<WindowGeometry> afterwards;
+        for (int step = 0; step < 40; ++step)
+        {
+            runMessages(5);
+            const auto more = watch->takeConfigures();
+            afterwards.insert(afterwards.end(), more.begin(), more.end());
+        }
+        EXPECT_TRUE(afterwards.empty()) << afterwards.size() << " changes of its own, the first " << afterwards.front();
+    }
 }
