@@ -4,7 +4,7 @@
 # applied to the copy, and the VST3 target compiles it in place of the original. Configuration
 # stops if the patch no longer applies (a JUCE upgrade): then drop or remake the patch.
 
-find_program(ZEL3X_PATCH_PROGRAM patch REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/PatchedCopy.cmake)
 
 get_target_property(ZEL3X_JUCE_MODULES juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
 set(ZEL3X_VST3_WRAPPER "${ZEL3X_JUCE_MODULES}/juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp")
@@ -15,29 +15,9 @@ set(ZEL3X_PATCHED_CLIENT "${CMAKE_CURRENT_BINARY_DIR}/juce-patched/juce_audio_pl
 # A change of the wrapper or the patch configures afresh.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${ZEL3X_VST3_WRAPPER}" "${ZEL3X_VST3_PATCH}")
 
-# The patch is made against the file with plain line ends; the package ships it with CR LF.
-file(READ "${ZEL3X_VST3_WRAPPER}" wrapper_text)
-string(REPLACE "\r\n" "\n" wrapper_text "${wrapper_text}")
-set(work "${CMAKE_CURRENT_BINARY_DIR}/juce-patched/work")
-file(REMOVE_RECURSE "${work}")
-file(MAKE_DIRECTORY "${work}")
-file(WRITE "${work}/original.cpp" "${wrapper_text}")
-execute_process(
-  COMMAND "${ZEL3X_PATCH_PROGRAM}" --batch --forward --fuzz=0 --no-backup-if-mismatch
-          -o "${work}/patched.cpp" "${work}/original.cpp" "${ZEL3X_VST3_PATCH}"
-  RESULT_VARIABLE patch_result
-  OUTPUT_VARIABLE patch_output
-  ERROR_VARIABLE patch_output)
-if(NOT patch_result EQUAL 0)
-  message(FATAL_ERROR
-    "${ZEL3X_VST3_PATCH} no longer applies to ${ZEL3X_VST3_WRAPPER}:\n${patch_output}\n"
-    "If this JUCE checks the sizes in a host's state itself, drop the patch (see its header); "
-    "otherwise make it afresh against this file.")
-endif()
-# Written only when it changed, so that a new configuration compiles nothing again.
-configure_file("${work}/patched.cpp" "${ZEL3X_PATCHED_CLIENT}/VST3/juce_VST3_Wrapper.cpp" COPYONLY)
+zel3x_patched_copy("${ZEL3X_VST3_WRAPPER}" "${ZEL3X_VST3_PATCH}" "${ZEL3X_PATCHED_CLIENT}/VST3/juce_VST3_Wrapper.cpp"
+  "If this JUCE checks the sizes in a host's state itself, drop the patch (see its header); otherwise make it afresh against this file.")
 configure_file("${ZEL3X_VST3_CLIENT_TU}" "${ZEL3X_PATCHED_CLIENT}/juce_audio_plugin_client_VST3.cpp" COPYONLY)
-file(REMOVE_RECURSE "${work}")
 # The copy's own includes ("../utility/...") find the module's originals through a link.
 file(CREATE_LINK "${ZEL3X_JUCE_MODULES}/juce_audio_plugin_client/utility" "${ZEL3X_PATCHED_CLIENT}/utility" SYMBOLIC)
 

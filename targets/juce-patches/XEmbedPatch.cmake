@@ -9,7 +9,7 @@
 #
 #   set_target_properties(<test program> PROPERTIES ZEL3X_PATCHED_XEMBED ON)
 
-find_program(ZEL3X_PATCH_PROGRAM patch REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/PatchedCopy.cmake)
 
 get_target_property(ZEL3X_XEMBED_MODULES juce::juce_gui_extra INTERFACE_JUCE_MODULE_PATH)
 set(ZEL3X_GUI_EXTRA "${ZEL3X_XEMBED_MODULES}/juce_gui_extra")
@@ -22,29 +22,10 @@ set(ZEL3X_PATCHED_GUI_EXTRA "${CMAKE_CURRENT_BINARY_DIR}/juce-patched/juce_gui_e
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
   "${ZEL3X_GUI_EXTRA}/${ZEL3X_XEMBED_FILE}" "${ZEL3X_GUI_EXTRA_TU}" "${ZEL3X_XEMBED_PATCH}")
 
-# The patch is made against the file with plain line ends; the package ships it with CR LF.
-file(READ "${ZEL3X_GUI_EXTRA}/${ZEL3X_XEMBED_FILE}" xembed_text)
-string(REPLACE "\r\n" "\n" xembed_text "${xembed_text}")
-set(work "${CMAKE_CURRENT_BINARY_DIR}/juce-patched/xembed-work")
-file(REMOVE_RECURSE "${work}")
-file(MAKE_DIRECTORY "${work}")
-file(WRITE "${work}/original.cpp" "${xembed_text}")
-execute_process(
-  COMMAND "${ZEL3X_PATCH_PROGRAM}" --batch --forward --fuzz=0 --no-backup-if-mismatch
-          -o "${work}/patched.cpp" "${work}/original.cpp" "${ZEL3X_XEMBED_PATCH}"
-  RESULT_VARIABLE patch_result
-  OUTPUT_VARIABLE patch_output
-  ERROR_VARIABLE patch_output)
-if(NOT patch_result EQUAL 0)
-  message(FATAL_ERROR
-    "${ZEL3X_XEMBED_PATCH} no longer applies to ${ZEL3X_GUI_EXTRA}/${ZEL3X_XEMBED_FILE}:\n${patch_output}\n"
-    "If this JUCE checks in its queued call that the component still exists, drop the patch "
-    "(see its header); otherwise make it afresh against this file.")
-endif()
-# Written only when they changed, so that a new configuration compiles nothing again.
-configure_file("${work}/patched.cpp" "${ZEL3X_PATCHED_GUI_EXTRA}/${ZEL3X_XEMBED_FILE}" COPYONLY)
+zel3x_patched_copy("${ZEL3X_GUI_EXTRA}/${ZEL3X_XEMBED_FILE}" "${ZEL3X_XEMBED_PATCH}"
+  "${ZEL3X_PATCHED_GUI_EXTRA}/${ZEL3X_XEMBED_FILE}"
+  "If this JUCE checks in its queued call that the component still exists, drop the patch (see its header); otherwise make it afresh against this file.")
 configure_file("${ZEL3X_GUI_EXTRA_TU}" "${ZEL3X_PATCHED_GUI_EXTRA}/juce_gui_extra.cpp" COPYONLY)
-file(REMOVE_RECURSE "${work}")
 # The copy's own includes ("juce_gui_extra.h", "misc/...", "native/...") find the module's
 # originals through links, the patched file excepted.
 file(GLOB module_entries RELATIVE "${ZEL3X_GUI_EXTRA}" "${ZEL3X_GUI_EXTRA}/*" "${ZEL3X_GUI_EXTRA}/native/*")

@@ -397,6 +397,20 @@ TEST(SetupView, TempoKnobTurnedByHand)
     EXPECT_DOUBLE_EQ(page.processor.Tempo, 60.5);
 }
 
+// Pattern 0 (current) swings 20 and pattern 1 90, shown; then pattern 0's swing becomes 50, the
+// status line is cleared and a tick moves the knob to 50 / 127, its notification on its way.
+static void queueSwingEcho(SetupPage& page)
+{
+    Synth303& synth = page.synth();
+    synth.patternBank[0].setShuffle(20);
+    synth.patternBank[1].setShuffle(90);
+    synth.currentPattern = 0;
+    page.refresh();
+    synth.patternBank[0].setShuffle(50);
+    page.editor.setInfoText("", 0);
+    page.view.tick(false);
+}
+
 // A tick shows pattern 0's swing and queues the knob's notification; before it arrives the
 // current pattern or its swing changes (a MIDI pattern select on the audio thread, a menu's
 // swing item). The late echo writes nothing over the newer value; with nothing changed it
@@ -421,13 +435,7 @@ TEST(SetupView, ASwingEchoNeverWritesIntoAnotherPatternOrOverANewerSwing)
         SCOPED_TRACE(c.name);
         SetupPage page;
         Synth303& synth = page.synth();
-        synth.patternBank[0].setShuffle(20);
-        synth.patternBank[1].setShuffle(90);
-        synth.currentPattern = 0;
-        page.refresh();
-        synth.patternBank[0].setShuffle(50);
-        page.editor.setInfoText("", 0);
-        page.view.tick(false);   // the knob moves to 50 / 127; its notification is on its way
+        queueSwingEcho(page);
         if (c.selectBeforeDelivery >= 0)
             synth.currentPattern = c.selectBeforeDelivery;
         if (c.swingBeforeDelivery >= 0)
@@ -496,12 +504,7 @@ TEST(SetupView, AnEchoWritesWhereItsCheckLooked)
         SCOPED_TRACE("swing");
         SetupPage page;
         Synth303& synth = page.synth();
-        synth.patternBank[0].setShuffle(20);
-        synth.patternBank[1].setShuffle(90);
-        synth.currentPattern = 0;
-        page.refresh();
-        synth.patternBank[0].setShuffle(50);
-        page.view.tick(false);   // the knob moves to 50 / 127; its notification is on its way
+        queueSwingEcho(page);
         BetweenCheckAndWrite select("shuffleKnob", [&] { synth.currentPattern = 1; });
         deliverNotifications();
         EXPECT_GE(select.checks, 1);
