@@ -15,8 +15,6 @@ void PatchPreviewComponent::selectedFileChanged(const juce::File& file)
     // only a readable regular file is previewed; a highlighted folder, FIFO or device changes nothing
     if (editor == nullptr || !regularfile::isRegular(file) || !file.hasReadAccess())
         return;
-    // into the pattern that was current when the chooser opened, whichever is current now
-    auto& processor = editor->getProcessor();
-    if (processor.loadPatternFile(editor->previewTarget(), file.getFullPathName()))
-        processor.patternChanged = 1;
+    if (editor->previewPatternFile(file))
+        editor->getProcessor().patternChanged = 1;
 }

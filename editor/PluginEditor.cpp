@@ -283,6 +283,13 @@ juce::Point<int> PluginEditor::sizeWithinLimits(int width, int height) const
 
 PluginEditor::~PluginEditor()
 {
+    // The pattern chooser goes with the window and never answers: what it previewed is undone
+    // as a cancel undoes it.
+    if (patternChooserOpen)
+    {
+        patternChooserOpen = false;
+        restorePreviewSnapshot();
+    }
     writeGuiIni("Gui.ini");
     stopTimer();
 

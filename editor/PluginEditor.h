@@ -136,12 +136,13 @@ public:
     void repaintWindow() { getTopLevelComponent()->repaint(); }
     void handleMenuCommand(int id);
     // Around the pattern chooser: the snapshot is of the pattern current when it opened, and
-    // of the parameters. The previews load into that pattern (previewTarget; a state restored
-    // since is snapshot afresh first), and a cancel puts the snapshot back into it, unless a
-    // state has been restored since the snapshot: that state stands.
+    // of the parameters. The previews load into that pattern (previewPatternFile), and a
+    // cancel puts the snapshot back into it; once a state has been restored since the
+    // snapshot, that state stands: previews write nothing and a cancel puts nothing back. A
+    // window closed while the chooser is open undoes the previews as a cancel does.
     void takePreviewSnapshot();
     void restorePreviewSnapshot();
-    Pattern& previewTarget();
+    bool previewPatternFile(const juce::File& file);
 
     // ---- file choosers and message boxes (tests put their own in place; null: the framework's)
     FileDialogs& getFileDialogs() { return *fileDialogs; }
@@ -318,6 +319,7 @@ private:
     juce::String snapshotPatternName;
     int snapshotPatternIndex = 0;
     uint32_t snapshotRestoreCount = 0;   // the processor's count of restored states at the snapshot
+    bool patternChooserOpen = false;     // the pattern chooser has not answered yet
 
     // file lists
     juce::WildcardFileFilter patternFileFilter;

@@ -213,24 +213,13 @@ void PluginEditor::optionMenuClosed(int result)
 }
 
 // Set at once rather than left to the next tick, where the knob's echo would put "Pattern
-// Shuffle" over the report a pattern load has just shown. A notification sent now also cancels
-// one still on its way from a preview, so one is forced even when the knob already shows the
-// swing; the echo writes the swing back into the pattern, which gets its own header again (the
-// knob shows no more than 127).
+// Shuffle" over the report a pattern load has just shown, and one still on its way from a
+// preview is cancelled. The follow only reads: a pattern selected meanwhile (a MIDI note)
+// gets nothing of another pattern's swing.
 void PluginEditor::followSwingQuietly()
 {
-    juce::Slider* knob = preferencesView != nullptr ? preferencesView->getShuffleKnob() : nullptr;
-    if (knob == nullptr)
-        return;
-    Pattern& pattern = synth->getCurrentPattern();
-    const uint32_t header = pattern.header;
-    const bool suppressed = infoTextSuppressed;
-    setInfoTextSuppressed(true);
-    const double shown = static_cast<float>(pattern.getShuffle()) / 127.0f;   // as the view's refresh sets it
-    knob->setValue(shown > knob->getMinimum() ? knob->getMinimum() : knob->getMaximum(), juce::dontSendNotification);
-    knob->setValue(shown, juce::sendNotificationSync);
-    setInfoTextSuppressed(suppressed);
-    pattern.header = header;
+    if (preferencesView != nullptr)
+        preferencesView->followShuffleQuietly();
 }
 
 void PluginEditor::takePreviewSnapshot()
@@ -250,12 +239,13 @@ void PluginEditor::takePreviewSnapshotOf(int index)
     snapshotPatternName = processor.getPatternName(index);
 }
 
-Pattern& PluginEditor::previewTarget()
+bool PluginEditor::previewPatternFile(const juce::File& file)
 {
-    // A state restored since the chooser opened is what a cancel goes back to from now on.
-    if (processor.stateRestoreCount.load() != snapshotRestoreCount)
-        takePreviewSnapshotOf(snapshotPatternIndex);
-    return synth->patternBank[snapshotPatternIndex];
+    // Into the pattern that was current when the chooser opened, whichever is current now.
+    // The count of restored states is checked in the same step as the pattern is written: a
+    // state restored since the chooser opened stands, and the preview writes nothing.
+    return processor.loadPatternFile(synth->patternBank[snapshotPatternIndex], file.getFullPathName(),
+                                     snapshotRestoreCount);
 }
 
 void PluginEditor::restorePreviewSnapshot()
@@ -541,11 +531,14 @@ void PluginEditor::runFileCommand(int id)
                 if (editor != nullptr)
                     editor->setInfoText(FileDialogs::noSuchFileText(typed), 50);
             };
+            // a window closed before the chooser answers undoes the previews (the destructor)
+            patternChooserOpen = true;
             fileDialogs->chooseFiles(request, [editor, pointPatternListAt](const juce::Array<juce::File>& files)
             {
                 if (editor == nullptr)
                     return;
                 auto& self = *editor;
+                self.patternChooserOpen = false;
                 if (files.isEmpty())
                 {
                     self.restorePreviewSnapshot();
@@ -589,15 +582,19 @@ void PluginEditor::runFileCommand(int id)
             return;
         }
         case kMenuSavePattern:
+        {
             request.title = "Save Pattern...";
             request.filters = "*.pat";
             request.mode = FileDialogs::Mode::save;
             request.saveExtension = ".pat";
             request.parent = this;
             request.startLocation = patternStart();
-            chooseOneFile(request, true, [pointPatternListAt, failed](PluginEditor& self, const juce::File& file)
+            // the pattern current when the chooser opened is the one saved, and the one named
+            // after the file, even when a MIDI note has selected another meanwhile
+            const int saved = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
+            chooseOneFile(request, true, [pointPatternListAt, failed, saved](PluginEditor& self, const juce::File& file)
             {
-                if (!pathFits(file) || !self.processor.savePatternFile(self.synth->getCurrentPattern(), file.getFullPathName()))
+                if (!pathFits(file) || !self.processor.savePatternFile(self.synth->patternBank[saved], file.getFullPathName()))
                 {
                     failed("Could not save", file);
                     return;
@@ -605,6 +602,7 @@ void PluginEditor::runFileCommand(int id)
                 pointPatternListAt(file.getParentDirectory());
             });
             return;
+        }
         case kMenuLoadMidiMap:
         case kMenuSaveMidiMap:
         {

@@ -56,6 +56,15 @@ bool RefreshEcho::acts(const juce::Slider& slider, Source current)
     return true;
 }
 
+void RefreshEcho::shownQuietly(const juce::Slider& slider, Source source)
+{
+    shownOn = &slider;
+    shownValue = slider.getValue();
+    shownSource = source;
+    queued = false;
+    resend = false;
+}
+
 bool RefreshEcho::same(Source a, Source b)
 {
     // a damaged value that reads as not-a-number still counts as the same source

@@ -33,6 +33,10 @@ public:
     // (the echo then writes nothing); true for a current echo and for any other change.
     bool acts(const juce::Slider& slider, Source current);
 
+    // The slider now shows source's value, set by its owner with a synchronous notification
+    // that its listener took for nothing: no notification of a refresh is on its way.
+    void shownQuietly(const juce::Slider& slider, Source source);
+
     // Called each time acts says true, between the listener's check and its write: the tests
     // change the source here, as another thread may at that moment. Empty in the program.
     static std::function<void(const juce::Slider&)> afterCheck;

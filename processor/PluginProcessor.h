@@ -13,7 +13,10 @@
 #include "SharedSkinImages.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class Synth303;
 class DriveStage;
@@ -216,6 +219,11 @@ public:
     // ---- block processing and MIDI (PluginProcessorBlock.cpp, PluginProcessorMidi.cpp) ----
     using juce::AudioProcessor::processBlock;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    // Bypassed by the host: the block as the framework bypasses it, and the notes that the MIDI
+    // output left sounding end in the first bypassed block; nothing else of the sequencer's
+    // goes out, and after the bypass the output starts from silence.
+    using juce::AudioProcessor::processBlockBypassed;
+    void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     void handleMidiEvent(const juce::MidiMessage& message);
     void applyRandomizerControl(int code, int value);
     void playNoteOn(int key, int velocity);
@@ -271,16 +279,34 @@ public:
     juce::String getPatternName(int index);   // empty outside 0..127
     void setLastSkinName(const juce::String& name);
     // Pattern and parameter files (PluginProcessorFiles.cpp). Saving writes the pattern file
-    // and the ".param" file beside it and names the current pattern after the path; false
-    // (and the old name kept) when the pattern file could not be written. Loading reads
-    // both and names the slot it loaded into (the current pattern for a pattern outside the
-    // bank); false and nothing changed when the pattern file cannot be opened.
+    // and the ".param" file beside it and names the pattern's own slot after the path (the
+    // current pattern for a pattern outside the bank; no name at all when a state was restored
+    // while the files were written); false (and the old name kept) when the pattern file could
+    // not be written. Loading reads both and names the slot it loaded into (the current pattern
+    // for a pattern outside the bank); false and nothing changed when the pattern file cannot
+    // be opened, or when onlyAtRestoreCount is given and the count of restored states is no
+    // longer that.
     bool savePatternFile(struct Pattern& pattern, const juce::String& path);
-    bool loadPatternFile(struct Pattern& pattern, const juce::String& path);
+    bool loadPatternFile(struct Pattern& pattern, const juce::String& path,
+                         std::optional<uint32_t> onlyAtRestoreCount = std::nullopt);
+    // Two points where the tests make another thread's change land (a MIDI pattern select, a
+    // host's restore): a save has written its files and not yet named the slot; a load has read
+    // its files and changed nothing yet. Empty in the program.
+    enum class PatternFilePoint
+    {
+        saveWritten,
+        loadRead
+    };
+    std::function<void(PatternFilePoint)> atPatternFilePoint;
     // The pattern's slot in the bank (0..127), or -1 for a pattern elsewhere.
     int bankIndexOf(const struct Pattern& pattern) const;
     bool writeParamFile(const juce::String& path);
     bool readParamFile(const juce::String& path);
+    // The parameter file's values set without a word to the host (under the state lock); the
+    // parameters set are marked in changed. tellHostOfParameters then tells the host of the
+    // marked ones, outside the lock, as they are by then.
+    void applyParamText(const std::vector<char>& bytes, bool changed[kParameterCount]);
+    void tellHostOfParameters(const bool changed[kParameterCount]);
     // Imports: the ReBirth song, and the reader chosen by the file name's extension
     // (".rbs", ".ph", ".tb", ".prm", ".pat", ".seq"); false for any other extension.
     void importRbsFile(const juce::String& path);

@@ -372,6 +372,13 @@ void PluginProcessor::applyOutputStages(float* out, int count, double sr)
     }
 }
 
+void PluginProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::AudioProcessor::processBlockBypassed(buffer, midiMessages);
+    // the receiver would hold the sequencer's note for the whole bypass
+    endMidiOutputNotes(midiMessages);
+}
+
 void PluginProcessor::writeMidiOutput(juce::MidiBuffer& midiMessages)
 {
     const Synth303& voice = *getSynth();

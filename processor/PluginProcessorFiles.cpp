@@ -33,41 +33,47 @@ bool normalised(double value, float& out)
 
 bool PluginProcessor::savePatternFile(Pattern& pattern, const juce::String& path)
 {
+    // What is written is the pattern as it is now, taken whole between two restores on
+    // another thread, with the count of restores at that moment.
+    Pattern saved;
+    uint32_t restores = 0;
+    int index = -1;
+    {
+        const juce::ScopedLock lock(stateLock);
+        saved.copyFrom(pattern);
+        restores = stateRestoreCount.load();
+        index = bankIndexOf(pattern);
+    }
     PatternHeaderValues values;
-    values.set("Shuffle:", static_cast<float>((pattern.header >> 8) & 0xFF));
-    values.set("Triplet:", (pattern.header & Pattern::kTripletBit) ? 1.0f : 0.0f);
-    if (! pattern.writeTextFile(utf8(path).c_str(), &values))
+    values.set("Shuffle:", static_cast<float>((saved.header >> 8) & 0xFF));
+    values.set("Triplet:", (saved.header & Pattern::kTripletBit) ? 1.0f : 0.0f);
+    if (! saved.writeTextFile(utf8(path).c_str(), &values))
         return false;   // nothing written: the pattern keeps its old name
     writeParamFile(safetext::fromStdString(patterntext::paramFilePath(utf8(path))));
-    setPatternName(synth->currentPattern, path);
+    if (atPatternFilePoint)
+        atPatternFilePoint(PatternFilePoint::saveWritten);
+    {
+        // The file's name goes to the slot it was written from, whichever pattern is current
+        // by now (a pattern outside the bank names the current one). A state restored since
+        // the pattern was taken stands: its slot holds another pattern, with its own name.
+        const juce::ScopedLock lock(stateLock);
+        if (stateRestoreCount.load() == restores)
+            setPatternName(index >= 0 ? index : synth->currentPattern, path);
+    }
     return true;
 }
 
-bool PluginProcessor::loadPatternFile(Pattern& pattern, const juce::String& path)
+bool PluginProcessor::loadPatternFile(Pattern& pattern, const juce::String& path, std::optional<uint32_t> onlyAtRestoreCount)
 {
-    // The pattern is read into a copy; a file that cannot be opened changes nothing.
+    // Both files are read first; nothing changes before they are in memory. A pattern file
+    // that cannot be opened changes nothing.
     Pattern loaded;
     loaded.copyFrom(pattern);
     PatternHeaderValues values;
     if (! loaded.readTextFile(utf8(path).c_str(), &values))
         return false;
-
-    if (PatternLock == 0)
-    {
-        static const struct { int key; int parameter; } sound[] = {
-            { kHeaderTune, kParameterIndexTuning }, { kHeaderCutoff, kParameterIndexCutoff },
-            { kHeaderResonance, kParameterIndexResonance }, { kHeaderEnvmod, kParameterIndexEnvmod },
-            { kHeaderDecay, kParameterIndexDecay }, { kHeaderAccent, kParameterIndexAccent },
-            { kHeaderWaveform, kParameterIndexWaveform } };
-        for (const auto& s : sound)
-        {
-            float v = 0.0f;
-            if (values.isSet[s.key] == 1 && normalised(values.value[s.key], v))
-                parameterObjects[s.parameter]->setValueNotifyingHost(v);
-        }
-        synth->snapKnobSmoothers();
-        updateHostDisplay();
-    }
+    std::vector<char> paramBytes;
+    const bool haveParams = filebytes::readFile(patterntext::paramFilePath(utf8(path)), paramBytes);
 
     const uint32_t shuffle = values.isSet[kHeaderShuffle] == 1
                                  ? static_cast<uint32_t>(textnum::truncateToInt(values.value[kHeaderShuffle]) & 0xFF)
@@ -76,17 +82,48 @@ bool PluginProcessor::loadPatternFile(Pattern& pattern, const juce::String& path
                                  ? static_cast<uint32_t>(textnum::truncateToInt(values.value[kHeaderTriplet]) & 1)
                                  : 0u;
     loaded.header = (loaded.header & ~(0xFF00u | Pattern::kTripletBit)) | (shuffle << 8) | (triplet << 31);
+    if (atPatternFilePoint)
+        atPatternFilePoint(PatternFilePoint::loadRead);
+
+    bool changed[kParameterCount] {};
+    const bool soundValues = PatternLock == 0;
     {
-        // The pattern and its name change in one step, so a save on another thread stores
-        // both or neither; the name goes to the slot the file went to, not to whichever
-        // pattern is current by now.
+        // The sound values, the pattern, its name and the parameter file's values change in
+        // one step, so a save on another thread stores all or none of them, and a restore on
+        // another thread comes wholly before or after. The name goes to the slot the file went
+        // to, not to whichever pattern is current by now.
         const juce::ScopedLock lock(stateLock);
+        if (onlyAtRestoreCount.has_value() && stateRestoreCount.load() != *onlyAtRestoreCount)
+            return false;   // a state restored since stands
+        if (soundValues)
+        {
+            static const struct { int key; int parameter; } sound[] = {
+                { kHeaderTune, kParameterIndexTuning }, { kHeaderCutoff, kParameterIndexCutoff },
+                { kHeaderResonance, kParameterIndexResonance }, { kHeaderEnvmod, kParameterIndexEnvmod },
+                { kHeaderDecay, kParameterIndexDecay }, { kHeaderAccent, kParameterIndexAccent },
+                { kHeaderWaveform, kParameterIndexWaveform } };
+            for (const auto& s : sound)
+            {
+                float v = 0.0f;
+                if (values.isSet[s.key] == 1 && normalised(values.value[s.key], v))
+                {
+                    parameterObjects[s.parameter]->setValue(v);
+                    changed[s.parameter] = true;
+                }
+            }
+            synth->snapKnobSmoothers();
+        }
         const int index = bankIndexOf(pattern);
         pattern.copyFrom(loaded);
         setPatternName(index >= 0 ? index : synth->currentPattern, path);
+        if (haveParams)
+            applyParamText(paramBytes, changed);
     }
 
-    readParamFile(safetext::fromStdString(patterntext::paramFilePath(utf8(path))));
+    // The host hears of the values outside the lock, as they are now.
+    tellHostOfParameters(changed);
+    if (soundValues)
+        updateHostDisplay();
     return true;
 }
 
@@ -112,6 +149,17 @@ bool PluginProcessor::readParamFile(const juce::String& path)
     std::vector<char> bytes;
     if (! filebytes::readFile(utf8(path), bytes))
         return false;
+    bool changed[kParameterCount] {};
+    {
+        const juce::ScopedLock lock(stateLock);
+        applyParamText(bytes, changed);
+    }
+    tellHostOfParameters(changed);
+    return true;
+}
+
+void PluginProcessor::applyParamText(const std::vector<char>& bytes, bool changed[kParameterCount])
+{
     patterntext::ParamEntry entries[patterntext::kParamFileEntries];
     const int count = patterntext::parseParamText(bytes.data(), bytes.size(), entries);
     for (int e = 0; e < count; ++e)
@@ -125,12 +173,19 @@ bool PluginProcessor::readParamFile(const juce::String& path)
         {
             if (entries[e].name == kParameterNames[i])
             {
-                parameterObjects[i]->setValueNotifyingHost(v);
+                parameterObjects[i]->setValue(v);
+                changed[i] = true;
                 break;
             }
         }
     }
-    return true;
+}
+
+void PluginProcessor::tellHostOfParameters(const bool changed[kParameterCount])
+{
+    for (int i = 0; i < kParameterCount; ++i)
+        if (changed[i])
+            parameterObjects[i]->sendValueChangedMessageToListeners(parameterObjects[i]->getValue());
 }
 
 void PluginProcessor::importRbsFile(const juce::String& path)

@@ -175,6 +175,22 @@ void CPreferencesView::refreshFromProcessor()
     }
 }
 
+void CPreferencesView::followShuffleQuietly()
+{
+    if (sequencer == nullptr || sequencer->patternBank == nullptr || shuffleKnob == nullptr)
+        return;
+    const RefreshEcho::Source shuffle = shuffleSource();   // read once, and only read
+    const double shown = static_cast<float>(shuffle.value) / 127.0f;   // as the refresh sets it
+    // A synchronous notification is what cancels one still on its way; it is forced even when
+    // the knob already shows the swing.
+    followingShuffle = true;
+    shuffleKnob->setValue(shown > shuffleKnob->getMinimum() ? shuffleKnob->getMinimum() : shuffleKnob->getMaximum(),
+                          juce::dontSendNotification);
+    shuffleKnob->setValue(shown, juce::sendNotificationSync);
+    followingShuffle = false;
+    shuffleEcho.shownQuietly(*shuffleKnob, shuffle);
+}
+
 RefreshEcho::Source CPreferencesView::shuffleSource() const
 {
     // the current pattern's index read once: a MIDI pattern select may change it meanwhile
@@ -198,7 +214,7 @@ void CPreferencesView::sliderValueChanged(juce::Slider* slider)
 
     if (name == "shuffleKnob")
     {
-        if (sequencer == nullptr || sequencer->patternBank == nullptr)
+        if (followingShuffle || sequencer == nullptr || sequencer->patternBank == nullptr)
             return;
         // the refresh's echo writes nothing into a pattern other than the one it showed, nor
         // over a swing set since; what is written goes to the pattern that was checked, even
@@ -268,7 +284,9 @@ void CPreferencesView::controlValueChanged(int id, float value)
     // Only the selector picks the model; its label shares the id but has no positions.
     if (pressedIndex < 0 || pressedIndex >= count || controls[pressedIndex].kind != kControlSelector)
         return;
-    editor->getProcessor().VCOMode = static_cast<int>(value);
+    // A press first reports the position held before, which a stored state may have put
+    // beyond what an int holds once it is a float (2147483647 becomes 2147483648.0f).
+    editor->getProcessor().VCOMode = static_cast<int>(std::clamp(value, -2147483648.0f, 2147483520.0f));
 }
 
 // ---------------------------------------------------------------- component

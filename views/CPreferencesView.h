@@ -29,6 +29,10 @@ public:
     void controlValueChanged(int id, float value) override;
     void sliderValueChanged(juce::Slider* slider) override;
     virtual void refreshFromProcessor();
+    // The shuffle knob shows the current pattern's swing at once, and a notification of the
+    // refresh still on its way is cancelled; the knob's change writes nothing into any pattern
+    // and nothing on the status line.
+    void followShuffleQuietly();
 
     // The knob position that shows a tempo (60.5 to 179.5 BPM over the knob's travel) and the
     // tempo a position stands for.
@@ -53,6 +57,7 @@ private:
     CustomKnob* shuffleKnob = nullptr;
     CustomKnob* tempoKnob = nullptr;
     RefreshEcho shuffleEcho;
+    bool followingShuffle = false;   // the shuffle knob's change is followShuffleQuietly's own
     RefreshEcho tempoEcho;
     juce::OwnedArray<ResizeableSlider> sliders;       // in creation order
     juce::Array<juce::Rectangle<int>> layout;      // their bounds in layout units

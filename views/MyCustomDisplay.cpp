@@ -511,11 +511,14 @@ void MyCustomDisplay::drawSelector(juce::Graphics& g, juce::Rectangle<float> r, 
     g.setColour(ink(static_cast<int>(40.0f * h + 150.0f)));
     g.drawRoundedRectangle(r, 4.0f, gViewStrokeWidth);
     const float side = r.getHeight();
-    const juce::Rectangle<float> dot(r.getX() + (r.getWidth() - 2.0f) / 3.0f * value, r.getY(), side, side);
+    // a value outside the three positions (a stored state may hold any number) is drawn at
+    // its nearest end; the value itself stays as it is
+    const float position = value >= 2.0f ? 2.0f : (value > 0.0f ? value : 0.0f);
+    const juce::Rectangle<float> dot(r.getX() + (r.getWidth() - 2.0f) / 3.0f * position, r.getY(), side, side);
     g.setColour(juce::Colour(0xFADCE6FFu));
     g.fillEllipse(dot);
     g.setColour(juce::Colour(0xFF000000u));
-    drawWholeText(g, juce::String(static_cast<int>(value) + 1), dot, juce::Justification::centred);
+    drawWholeText(g, juce::String(static_cast<int>(position) + 1), dot, juce::Justification::centred);
     juce::ignoreUnused(s);
 }
 

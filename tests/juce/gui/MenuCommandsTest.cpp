@@ -12,6 +12,7 @@
 #include "CPatternAnalyzer.h"
 #include "CPatternGridView.h"
 #include "CPreferencesView.h"
+#include "CustomKnob.h"
 #include "InfoTextMode.h"
 #include "MenuCommand.h"
 #include "ParameterIds.h"
@@ -505,7 +506,8 @@ TEST_F(MenuCommands, ChooserKeepsToThePatternItOpenedOn)
         midiPatternSelect,     // preview a, a MIDI note selects pattern 9, preview b
         midiPatternSelectOpen, // the same, then b is opened instead of a cancel
         hostRestore,           // preview a, the host restores a state
-        hostRestoreThenPreview // the host restores a state, preview b
+        hostRestoreThenPreview, // the host restores a state, preview b
+        hostRestoreInAPreview  // preview a, then the host restores a state while b's files are read
     };
     const struct
     {
@@ -517,6 +519,7 @@ TEST_F(MenuCommands, ChooserKeepsToThePatternItOpenedOn)
         { "a MIDI pattern select, then Open", Meanwhile::midiPatternSelectOpen },
         { "a host restore", Meanwhile::hostRestore },
         { "a host restore, then a preview", Meanwhile::hostRestoreThenPreview },
+        { "a host restore inside a preview's load", Meanwhile::hostRestoreInAPreview },
     };
 
     const juce::File a = scratch.file("a.pat");
@@ -592,7 +595,20 @@ TEST_F(MenuCommands, ChooserKeepsToThePatternItOpenedOn)
             case Meanwhile::hostRestoreThenPreview:
                 hostRestores();
                 dialogs.highlight(b);
-                expectLoaded(synth().patternBank[3], 6, 2, "the preview after the restore");
+                EXPECT_EQ(state(), restored) << "a preview wrote over the restored state";
+                EXPECT_EQ(host->changes, 0);
+                break;
+            case Meanwhile::hostRestoreInAPreview:
+                dialogs.highlight(a);
+                processor->atPatternFilePoint = [&](PluginProcessor::PatternFilePoint)
+                {
+                    processor->atPatternFilePoint = nullptr;
+                    hostRestores();
+                };
+                dialogs.highlight(b);
+                processor->atPatternFilePoint = nullptr;
+                EXPECT_EQ(state(), restored) << "a preview wrote over the restored state";
+                EXPECT_EQ(host->changes, 0);
                 break;
         }
         if (c.meanwhile == Meanwhile::midiPatternSelectOpen)
@@ -629,10 +645,198 @@ TEST_F(MenuCommands, ChooserKeepsToThePatternItOpenedOn)
                 EXPECT_EQ(host->changes, 0) << "the host was told of the snapshot's values";
                 break;
             case Meanwhile::hostRestoreThenPreview:
+            case Meanwhile::hostRestoreInAPreview:
                 EXPECT_EQ(state(), restored);
                 EXPECT_EQ(processor->PatternNames[3], "/host/restored.pat");
+                EXPECT_EQ(synth().patternBank[3].getLength(), 33);
                 break;
         }
+    }
+}
+
+// The window closes while "Load Pattern..." is open (a host closes the plug-in's window): the
+// chooser goes with it and never answers. What it previewed is undone as a cancel undoes it:
+// pattern 3 ("three", 5 steps), its name and the 21 values are as before the chooser opened,
+// whatever a MIDI select did meanwhile; a state restored meanwhile stands.
+TEST_F(MenuCommands, WindowClosedWithThePatternChooserOpenUndoesItsPreviews)
+{
+    enum class Meanwhile { nothing, midiPatternSelect, hostRestore, hostRestoreThenPreview };
+    const struct { const char* name; Meanwhile meanwhile; } cases[] = {
+        { "previews", Meanwhile::nothing },
+        { "a preview, a MIDI pattern select, a preview", Meanwhile::midiPatternSelect },
+        { "a preview, then a host restore", Meanwhile::hostRestore },
+        { "a host restore, then a preview", Meanwhile::hostRestoreThenPreview },
+    };
+    const juce::File a = scratch.file("a.pat");
+    const juce::File b = scratch.file("b.pat");
+    ASSERT_TRUE(writePatternFile(a, makePattern(3, 1), 0.9f, 0.8f));
+    ASSERT_TRUE(writePatternFile(b, makePattern(6, 2), 0.1f, 0.2f));
+    const Pattern three = makePattern(5, 3);
+    const Pattern nine = makePattern(12, 9);
+    juce::MemoryBlock hostState;
+    {
+        PluginProcessor other;
+        other.getSynth()->patternBank[3] = makePattern(33, 4);
+        other.getSynth()->currentPattern = 3;
+        other.PatternNames[3] = "/host/restored.pat";
+        other.parameterObjects[kParameterIndexCutoff]->setValueNotifyingHost(0.2f);
+        other.getStateInformation(hostState);
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        editor.reset();
+        processor.reset();
+        build();
+        processor->prepareToPlay(44100.0, 512);
+        synth().patternBank[3] = three;
+        synth().patternBank[9] = nine;
+        processor->PatternNames[3] = "three";
+        processor->PatternNames[9] = "nine";
+        synth().currentPattern = 3;
+        for (int i = 0; i < kParameterCount; ++i)
+            processor->parameterObjects[i]->setValueNotifyingHost(0.01f + 0.04f * static_cast<float>(i));
+        float parametersBefore[kParameterCount];
+        for (int i = 0; i < kParameterCount; ++i)
+            parametersBefore[i] = processor->parameterObjects[i]->getValue();
+        const juce::MemoryBlock before = state();
+
+        run(kMenuLoadPattern);
+        juce::MemoryBlock restored;
+        auto hostRestores = [&]
+        {
+            processor->setStateInformation(hostState.getData(), static_cast<int>(hostState.getSize()));
+            restored = state();
+        };
+        switch (c.meanwhile)
+        {
+            case Meanwhile::nothing:
+                dialogs.highlight(a);
+                dialogs.highlight(b);
+                break;
+            case Meanwhile::midiPatternSelect:
+            {
+                dialogs.highlight(a);
+                juce::AudioBuffer<float> buffer(2, 512);
+                juce::MidiBuffer midi;
+                midi.addEvent(juce::MidiMessage::noteOn(1, 9, static_cast<juce::uint8>(100)), 0);
+                processor->processBlock(buffer, midi);
+                ASSERT_EQ(synth().currentPattern, 9);
+                dialogs.highlight(b);
+                break;
+            }
+            case Meanwhile::hostRestore:
+                dialogs.highlight(a);
+                hostRestores();
+                break;
+            case Meanwhile::hostRestoreThenPreview:
+                hostRestores();
+                dialogs.highlight(b);
+                break;
+        }
+        ASSERT_TRUE(dialogs.hasOpenChooser());
+        std::unique_ptr<HostEars> host;
+        if (c.meanwhile == Meanwhile::hostRestore || c.meanwhile == Meanwhile::hostRestoreThenPreview)
+            host = std::make_unique<HostEars>(*processor);
+        editor.reset();
+        dialogs.answer({});   // what is left of the chooser's callback finds no window
+
+        switch (c.meanwhile)
+        {
+            case Meanwhile::nothing:
+                EXPECT_EQ(state(), before);
+                break;
+            case Meanwhile::midiPatternSelect:
+                EXPECT_EQ(synth().currentPattern, 9);
+                EXPECT_TRUE(samePattern(synth().patternBank[3], three));
+                EXPECT_EQ(processor->PatternNames[3], "three");
+                EXPECT_TRUE(samePattern(synth().patternBank[9], nine));
+                EXPECT_EQ(processor->PatternNames[9], "nine");
+                for (int i = 0; i < kParameterCount; ++i)
+                    EXPECT_EQ(processor->parameterObjects[i]->getValue(), parametersBefore[i]) << kParameterNames[i];
+                break;
+            case Meanwhile::hostRestore:
+            case Meanwhile::hostRestoreThenPreview:
+                EXPECT_EQ(state(), restored);
+                EXPECT_EQ(synth().patternBank[3].getLength(), 33);
+                EXPECT_EQ(processor->PatternNames[3], "/host/restored.pat");
+                EXPECT_EQ(host->changes, 0);
+                break;
+        }
+    }
+}
+
+// A follow of the current pattern's swing (after a chooser's cancel, and after a state the host
+// restored) only reads: a MIDI note that selects pattern 9 while the setup page's shuffle knob
+// is told of the swing gets nothing of pattern 3's swing, and pattern 3 keeps its own.
+TEST_F(MenuCommands, AFollowOfTheSwingWritesIntoNoPattern)
+{
+    enum class Follow { chooserCancel, hostRestore };
+    const struct { const char* name; Follow follow; } cases[] = {
+        { "after a chooser's cancel", Follow::chooserCancel },
+        { "after a host restore", Follow::hostRestore },
+    };
+    juce::MemoryBlock hostState;
+    {
+        PluginProcessor other;
+        other.getSynth()->patternBank[3] = makePattern(5, 3, 20);
+        other.getSynth()->patternBank[9] = makePattern(12, 9, 100);
+        other.getSynth()->currentPattern = 3;
+        other.getStateInformation(hostState);
+    }
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        editor.reset();
+        processor.reset();
+        build();
+        processor->prepareToPlay(44100.0, 512);
+        synth().patternBank[3] = makePattern(5, 3, 20);
+        synth().patternBank[9] = makePattern(12, 9, 100);
+        synth().currentPattern = 3;
+        editor->timerCallback();
+        for (int i = 0; i < 4; ++i)   // the knob's echo of that tick arrives and is done with
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(0);
+        ASSERT_NEAR(editor->getSetupView()->getShuffleKnob()->getValue(), 20.0 / 127.0, 1.0e-6);
+
+        // A MIDI note selects pattern 9 as the knob is told of pattern 3's swing (before the
+        // page's own listener hears of it).
+        struct SelectOnChange : juce::Slider::Listener
+        {
+            void sliderValueChanged(juce::Slider*) override
+            {
+                if (done++ > 0)
+                    return;
+                juce::AudioBuffer<float> buffer(2, 512);
+                juce::MidiBuffer midi;
+                midi.addEvent(juce::MidiMessage::noteOn(1, 9, static_cast<juce::uint8>(100)), 0);
+                processor->processBlock(buffer, midi);
+            }
+            PluginProcessor* processor = nullptr;
+            int done = 0;
+        } select;
+        select.processor = processor.get();
+        juce::Slider* knob = editor->getSetupView()->getShuffleKnob();
+        ASSERT_NE(knob, nullptr);
+
+        if (c.follow == Follow::chooserCancel)
+        {
+            run(kMenuLoadPattern);
+            knob->addListener(&select);
+            dialogs.answer({});
+        }
+        else
+        {
+            processor->setStateInformation(hostState.getData(), static_cast<int>(hostState.getSize()));
+            knob->addListener(&select);
+            editor->timerCallback();
+        }
+        knob->removeListener(&select);
+        ASSERT_EQ(select.done, 1) << "the knob was not told of the swing";
+        ASSERT_EQ(synth().currentPattern, 9);
+        EXPECT_EQ(synth().patternBank[9].getShuffle(), 100);
+        EXPECT_EQ(synth().patternBank[3].getShuffle(), 20);
     }
 }
 
@@ -777,6 +981,68 @@ TEST_F(MenuCommands, SavePatternPointsTheListAtItsFolder)
     dialogs.answer({ scratch.file("none/x.pat") });
     EXPECT_EQ(editor->getInfoText(), "Could not save x.pat");
     EXPECT_EQ(processor->patternFolder, target.getParentDirectory());
+}
+
+// "Save Pattern..." opens on pattern 3 (5 steps), named three.pat, so the chooser offers
+// three.pat; pattern 9 (12 steps) is "nine". A MIDI note selects pattern 9 while the chooser is
+// open, or just after the file is written and before the slot is named; the user accepts the
+// offered file. The file holds pattern 3, pattern 3 is named after it, pattern 9 keeps its name.
+TEST_F(MenuCommands, SaveKeepsToThePatternItOpenedOn)
+{
+    enum class Select { whileTheChooserIsOpen, betweenTheWriteAndTheName };
+    const struct { const char* name; Select select; } cases[] = {
+        { "a MIDI select while the chooser is open", Select::whileTheChooserIsOpen },
+        { "a MIDI select between the write and the name", Select::betweenTheWriteAndTheName },
+    };
+    const Pattern three = makePattern(5, 3);
+    const Pattern nine = makePattern(12, 9);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        editor.reset();
+        processor.reset();
+        build();
+        processor->prepareToPlay(44100.0, 512);
+        const juce::File file = scratch.file("three.pat");
+        file.deleteFile();
+        synth().patternBank[3] = three;
+        synth().patternBank[9] = nine;
+        processor->PatternNames[3] = file.getFullPathName();
+        processor->PatternNames[9] = "nine";
+        synth().currentPattern = 3;
+        auto selectNine = [this]
+        {
+            juce::AudioBuffer<float> buffer(2, 512);
+            juce::MidiBuffer midi;
+            midi.addEvent(juce::MidiMessage::noteOn(1, 9, static_cast<juce::uint8>(100)), 0);
+            processor->processBlock(buffer, midi);
+        };
+
+        run(kMenuSavePattern);
+        ASSERT_TRUE(dialogs.hasOpenChooser());
+        EXPECT_EQ(dialogs.lastRequest().startLocation, file);
+        int writes = 0;
+        if (c.select == Select::whileTheChooserIsOpen)
+            selectNine();
+        else
+            processor->atPatternFilePoint = [&](PluginProcessor::PatternFilePoint)
+            {
+                ++writes;
+                selectNine();
+            };
+        dialogs.answer({ file });
+        processor->atPatternFilePoint = nullptr;
+
+        EXPECT_EQ(synth().currentPattern, 9);
+        EXPECT_EQ(writes, c.select == Select::betweenTheWriteAndTheName ? 1 : 0);
+        Pattern back;
+        ASSERT_TRUE(back.readTextFile(file.getFullPathName().toRawUTF8()));
+        expectLoaded(back, 5, 3, "the saved file");
+        EXPECT_EQ(processor->PatternNames[3], file.getFullPathName());
+        EXPECT_EQ(processor->PatternNames[9], "nine");
+        EXPECT_TRUE(samePattern(synth().patternBank[3], three));
+        EXPECT_TRUE(samePattern(synth().patternBank[9], nine));
+    }
 }
 
 TEST_F(MenuCommands, PatternFileItemsLoadTheirEntry)

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -293,6 +294,81 @@ TEST_P(SetupViewScaled, VcoModelFromTheClickPosition)
     {
         page.click(60.0f, 12.0f);
         EXPECT_EQ(page.processor.VCOMode, 2);
+    }
+}
+
+// A stored state may hold any number for the settings the page mirrors. The selector draws a
+// value outside its three positions at its nearest end, each check box a value outside 0 and 1
+// at its nearest end; the settings themselves stay as they were read, and a press on the
+// selector still picks the position under the pointer.
+TEST(SetupView, SettingsOutsideTheirPositionsAreDrawnAtTheNearestEnd)
+{
+    constexpr int kMin = std::numeric_limits<int>::min();
+    constexpr int kMax = std::numeric_limits<int>::max();
+    struct Case
+    {
+        const char* name;
+        int selector, box;         // VCOMode, and each of the seven check boxes' settings
+        int selectorEnd, boxEnd;   // drawn as these
+    };
+    const Case cases[] = {
+        { "INT_MIN", kMin, kMin, 0, 0 },
+        { "-1", -1, -1, 0, 0 },
+        { "one past the last position", 3, 2, 2, 1 },
+        { "INT_MAX", kMax, kMax, 2, 1 },
+    };
+    using Setting = int PluginProcessor::*;
+    const Setting boxes[] = { &PluginProcessor::UseVibrato,    &PluginProcessor::VCAClicks, &PluginProcessor::VCANoise,
+                              &PluginProcessor::SyncMode,      &PluginProcessor::MidiMode,
+                              &PluginProcessor::VCOPhaseReset, &PluginProcessor::OutputClipping };
+    // the selector (x 5, y 8, 32 x 12) and the boxes (x 25, y 24 + 16 k, 8 x 8), with a margin
+    std::vector<juce::Rectangle<int>> areas { { 3, 6, 36, 16 } };
+    for (int k = 0; k < 7; ++k)
+        areas.push_back({ 23, 22 + 16 * k, 12, 12 });
+
+    auto draw = [](int selector, int box, bool keep, const Setting(&settings)[7])
+    {
+        SetupPage page;
+        page.processor.VCOMode = selector;
+        for (Setting setting : settings)
+            page.processor.*setting = box;
+        page.refresh();
+        const juce::Image image = page.view.createComponentSnapshot(page.view.getLocalBounds(), true, 1.0f);
+        if (keep)
+        {
+            EXPECT_EQ(page.processor.VCOMode, selector);
+            for (Setting setting : settings)
+                EXPECT_EQ(page.processor.*setting, box);
+            EXPECT_EQ(page.control(99).value, static_cast<float>(selector));
+            page.click(8.0f, 14.0f);   // the selector's left sixth
+            EXPECT_EQ(page.processor.VCOMode, 0);
+        }
+        return image;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const juce::Image drawn = draw(c.selector, c.box, true, boxes);
+        const juce::Image end = draw(c.selectorEnd, c.boxEnd, false, boxes);
+        for (const auto& area : areas)
+        {
+            int differing = 0;
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    differing += drawn.getPixelAt(x, y) != end.getPixelAt(x, y) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << "pixels differ in " << area.toString();
+        }
+    }
+    // the two ends and the boxes' two states do look different
+    const juce::Image left = draw(0, 0, false, boxes);
+    const juce::Image right = draw(2, 1, false, boxes);
+    for (const auto& area : areas)
+    {
+        int differing = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                differing += left.getPixelAt(x, y) != right.getPixelAt(x, y) ? 1 : 0;
+        EXPECT_GT(differing, 10) << area.toString();
     }
 }
 

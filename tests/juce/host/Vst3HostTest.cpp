@@ -8,6 +8,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -252,5 +253,74 @@ TEST_F(Vst3HostTest, SequencerFollowsTheHostTransportAndSendsItsNotes)
     for (const auto& e : events)
         EXPECT_NE(e.status, 0x90) << "note-on in block " << e.block;
     EXPECT_LT(energy.back(), 1e-6 * playingEnergy);
+    instance->releaseResources();
+}
+
+// The host bypasses the plug-in through its bypass parameter while the sequencer's note goes
+// out as MIDI: the framework's wrapper then calls the bypassed block, which ends the note. A
+// receiver model holds what it is sent: one bypassed block later it holds nothing, nothing more
+// goes out while bypassed, and after the bypass no note-off comes for a note it does not hold.
+// The default pattern 0 at 120 BPM in 512-sample blocks: note 36 from sample 0, its gate
+// closes at sample 2,756 (block 5), so in block 2 it sounds.
+TEST_F(Vst3HostTest, BypassEndsTheNoteTheMidiOutputLeftSounding)
+{
+    auto instance = createInstance();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_TRUE(HostedPlugin::applySettings(*instance, { { "MidiOutput", 1 } }));
+    auto* bypass = instance->getBypassParameter();
+    ASSERT_NE(bypass, nullptr);
+    instance->enableAllBuses();
+    instance->prepareToPlay(44100.0, 512);
+    const int channels = juce::jmax(2, instance->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer(channels, 512);
+
+    std::vector<int> held;
+    auto block = [&](bool start)
+    {
+        juce::MidiBuffer midi;
+        if (start)
+            midi.addEvent(juce::MidiMessage::noteOn(1, 0, static_cast<juce::uint8>(100)), 0);   // pattern 0, run
+        buffer.clear();
+        instance->processBlock(buffer, midi);
+        int events = 0;
+        for (const auto metadata : midi)
+        {
+            const auto m = metadata.getMessage();
+            if (!m.isNoteOnOrOff())
+                continue;
+            ++events;
+            const auto it = std::find(held.begin(), held.end(), m.getNoteNumber());
+            if (m.isNoteOn())
+            {
+                EXPECT_TRUE(it == held.end()) << "note " << m.getNoteNumber() << " struck while held";
+                held.push_back(m.getNoteNumber());
+            }
+            else
+            {
+                EXPECT_TRUE(it != held.end()) << "note-off for note " << m.getNoteNumber() << ", which is not held";
+                if (it != held.end())
+                    held.erase(it);
+            }
+        }
+        return events;
+    };
+
+    block(true);
+    block(false);
+    ASSERT_EQ(held, std::vector<int> { 36 });
+
+    bypass->setValueNotifyingHost(1.0f);
+    block(false);
+    EXPECT_TRUE(held.empty()) << "the bypassed plug-in left its note hanging";
+    int sentWhileBypassed = 0;
+    for (int b = 0; b < 20; ++b)
+        sentWhileBypassed += block(false);
+    EXPECT_EQ(sentWhileBypassed, 0);
+
+    bypass->setValueNotifyingHost(0.0f);
+    int sentAfter = 0;
+    for (int b = 0; b < 40; ++b)
+        sentAfter += block(false);
+    EXPECT_GT(sentAfter, 0) << "the output goes on after the bypass";
     instance->releaseResources();
 }

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace
 {
@@ -209,6 +210,112 @@ TEST(MidiOutput, StoppingTheSequencerEndsItsNote)
     ASSERT_EQ(rig.lastOutput(), (std::vector<Bytes> { { 0, 0x90, 36, 99 } }));
     rig.run(512, { { 100, noteOff(0) } });
     EXPECT_EQ(rig.lastOutput(), (std::vector<Bytes> { { 0, 0x80, 36, 0 } }));
+}
+
+// The host bypasses the plug-in while notes of the MIDI output sound, and calls
+// processBlockBypassed instead of processBlock. A receiver model holds what it is sent. One
+// bypassed block later it holds nothing; nothing more goes out while bypassed, and the audio is
+// the framework's bypassed block (silence); after the bypass no note-off goes out for a note it
+// no longer holds, and the output goes on. 120 BPM, 512-sample blocks: step k starts near
+// sample 5,512.5 k, a gate closes 2,756 samples after its step starts. Pattern 5: step 0 C
+// (note 36), step 1 E (note 40), step 2 a rest; step 3 C again.
+TEST(MidiOutput, BypassEndsTheNotesTheOutputLeftSounding)
+{
+    constexpr int kBlock = 512;
+    constexpr uint8_t G = kStepGate, S = kStepSlide;
+    struct Case
+    {
+        const char* name;
+        uint8_t firstStep;     // step 0's flags
+        int bypassFrom;        // the first bypassed block
+        int bypassedBlocks;
+        std::set<int> heldAtBypass;
+    };
+    const Case cases[] = {
+        // block 2 ends at sample 1,536: C's gate is open
+        { "a plain note", G, 2, 20, { 36 } },
+        // block 12 (6,144 to 6,656): C slides into E and goes on sounding under it
+        { "a held slide", G | S, 12, 20, { 36, 40 } },
+        // the voice is where the bypass left it: E's gate is still open and E is struck anew
+        { "a held slide, back at once", G | S, 12, 1, { 36, 40 } },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProcessorRig rig(kBlock);
+        PluginProcessor& p = rig.proc();
+        p.MidiOutput = 1;
+        Pattern& pattern = rig.voice().patternBank[5];
+        pattern.setLength(4);
+        const struct { int pitch; uint8_t flags; } steps[4] = { { 0, c.firstStep }, { 4, G }, { 0, 0 }, { 0, G } };
+        for (int i = 0; i < 4; ++i)
+        {
+            pattern.steps[i].pitch = static_cast<int8_t>(steps[i].pitch);
+            pattern.steps[i].flags = steps[i].flags;
+        }
+
+        std::set<int> held;
+        int noteOns = 0;
+        auto receive = [&]
+        {
+            int events = 0;
+            for (const auto metadata : rig.midi)
+            {
+                ++events;
+                const auto message = metadata.getMessage();
+                const int note = message.getNoteNumber();
+                if (message.isNoteOn())
+                {
+                    EXPECT_TRUE(held.insert(note).second) << "note " << note << " struck while the receiver holds it";
+                    ++noteOns;
+                }
+                else if (message.isNoteOff())
+                {
+                    EXPECT_EQ(held.erase(note), 1u) << "note-off for note " << note << ", which the receiver does not hold";
+                }
+                else
+                {
+                    ADD_FAILURE() << "not a note event";
+                }
+            }
+            return events;
+        };
+        auto bypassed = [&]
+        {
+            rig.buffer.setSize(2, kBlock, false, false, true);
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill(rig.buffer.getWritePointer(ch), 0.5f, kBlock);
+            rig.midi.clear();
+            AllocationScope scope;
+            p.processBlockBypassed(rig.buffer, rig.midi);
+            EXPECT_EQ(scope.allocations(), 0u);
+            EXPECT_EQ(rig.buffer.getMagnitude(0, kBlock), 0.0f) << "the bypassed block is silent";
+            return receive();
+        };
+
+        for (int b = 0; b < c.bypassFrom; ++b)
+        {
+            rig.run(kBlock, b == 0 ? std::vector<MidiEvent> { { 0, noteOn(5, 100) } } : std::vector<MidiEvent> {});
+            receive();
+        }
+        ASSERT_EQ(held, c.heldAtBypass);
+
+        EXPECT_EQ(bypassed(), static_cast<int>(c.heldAtBypass.size()));
+        EXPECT_TRUE(held.empty());
+        int sentWhileBypassed = 0;
+        for (int b = 1; b < c.bypassedBlocks; ++b)
+            sentWhileBypassed += bypassed();
+        EXPECT_EQ(sentWhileBypassed, 0);
+
+        noteOns = 0;
+        for (int b = 0; b < 60; ++b)
+        {
+            rig.run(kBlock);
+            receive();
+        }
+        EXPECT_GE(noteOns, 2) << "the output goes on after the bypass";
+        EXPECT_EQ(rig.voice().running, 1);
+    }
 }
 
 // ---------------------------------------------------------------- events and segments

@@ -353,15 +353,21 @@ TEST(TuningAndMapFiles, PartialTuningFileHandsTheWholeTableToTheVoice)
     }
 }
 
-TEST(PatternFiles, NameGoesToTheCurrentPatternAndLockKeepsOnlyTheSoundValues)
+TEST(PatternFiles, NameGoesToTheSavedSlotAndLockKeepsOnlyTheSoundValues)
 {
     Scratch scratch;
     auto p = std::make_unique<PluginProcessor>();
     Synth303& synth = *p->getSynth();
     synth.currentPattern = 4;
     ASSERT_TRUE(p->savePatternFile(synth.patternBank[9], scratch.path("nine.pat")));
-    EXPECT_EQ(p->PatternNames[4], scratch.path("nine.pat"));   // the current pattern's name
-    EXPECT_EQ(p->PatternNames[9], juce::String());
+    EXPECT_EQ(p->PatternNames[9], scratch.path("nine.pat"));   // the saved pattern's own slot
+    EXPECT_EQ(p->PatternNames[4], juce::String());
+    // a pattern outside the bank names the current one
+    Pattern outside;
+    outside.copyFrom(synth.patternBank[9]);
+    ASSERT_TRUE(p->savePatternFile(outside, scratch.path("outside.pat")));
+    EXPECT_EQ(p->PatternNames[4], scratch.path("outside.pat"));
+    EXPECT_EQ(p->PatternNames[9], scratch.path("nine.pat"));
 
     // Locked: steps, length, shuffle and triplet come from the file, the sound values do not.
     scratch.write("locked.pat", "; ZEL3 Meta tag: 3\r\n; Cutoff: 0.125 Shuffle: 7 Triplet: 1\r\n"
@@ -378,4 +384,133 @@ TEST(PatternFiles, NameGoesToTheCurrentPatternAndLockKeepsOnlyTheSoundValues)
     EXPECT_EQ(target.steps[2].pitch, 12);
     EXPECT_EQ(target.steps[2].flags, 0);
     EXPECT_EQ(value(*p, kParameterIndexCutoff), cutoff);
+}
+
+// What lands between a save's writing of its files and the naming of its slot: a MIDI pattern
+// select changes nothing of the name, which goes to the slot the file was written from; a
+// state restored there stands with its own names. The file holds the pattern as it was when
+// the save began.
+TEST(PatternFiles, SaveNamesItsOwnSlotWhateverLandsBeforeTheName)
+{
+    enum class Meanwhile { midiSelect, hostRestore };
+    const struct { const char* name; Meanwhile meanwhile; } cases[] = {
+        { "a MIDI pattern select", Meanwhile::midiSelect },
+        { "a host restore", Meanwhile::hostRestore },
+    };
+    juce::MemoryBlock hostState;
+    {
+        PluginProcessor other;
+        other.getSynth()->patternBank[3].setLength(33);
+        other.PatternNames[3] = "/host/restored.pat";
+        other.PatternNames[9] = "/host/nine.pat";
+        other.getStateInformation(hostState);
+    }
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        auto p = std::make_unique<PluginProcessor>();
+        Synth303& synth = *p->getSynth();
+        synth.patternBank[3].setLength(5);
+        synth.patternBank[9].setLength(12);
+        p->PatternNames[3] = "three";
+        p->PatternNames[9] = "nine";
+        synth.currentPattern = 3;
+        int calls = 0;
+        p->atPatternFilePoint = [&](PluginProcessor::PatternFilePoint point)
+        {
+            ASSERT_EQ(point, PluginProcessor::PatternFilePoint::saveWritten);
+            ++calls;
+            if (c.meanwhile == Meanwhile::midiSelect)
+                synth.currentPattern = 9;
+            else
+                p->setStateInformation(hostState.getData(), static_cast<int>(hostState.getSize()));
+        };
+        const juce::String file = scratch.path("three.pat");
+        ASSERT_TRUE(p->savePatternFile(synth.patternBank[3], file));
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(scratch.read("three.pat").startsWith("; ZEL3 Meta tag: 5\r\n"));
+        if (c.meanwhile == Meanwhile::midiSelect)
+        {
+            EXPECT_EQ(p->PatternNames[3], file);
+            EXPECT_EQ(p->PatternNames[9], "nine");
+        }
+        else
+        {
+            EXPECT_EQ(synth.patternBank[3].getLength(), 33);
+            EXPECT_EQ(p->PatternNames[3], "/host/restored.pat");
+            EXPECT_EQ(p->PatternNames[9], "/host/nine.pat");
+        }
+    }
+}
+
+// A load given the count of restored states at which it may write (a preview's): while the
+// count holds it loads as any load does; once a state has been restored, before the load or
+// while its files are read, it writes nothing: pattern, name and parameters stay the restored
+// ones, and the host hears nothing of the file.
+TEST(PatternFiles, LoadAtARestoreCountWritesNothingOnceAStateWasRestored)
+{
+    enum class Restore { none, before, whileReading };
+    const struct { const char* name; Restore restore; } cases[] = {
+        { "no restore", Restore::none },
+        { "a restore before the load", Restore::before },
+        { "a restore while the files are read", Restore::whileReading },
+    };
+    Scratch scratch;
+    scratch.write("acid.pat", "; ZEL3 Meta tag: 3\r\n; Cutoff: 0.125 Shuffle: 7\r\n5 0 1 0 0 1\r\n-7 1 0 1 1 1\r\n12 0 0 0 0 0\r\n");
+    scratch.write("acid.param", "\"Decay\" = 0.75\r\n");
+    juce::MemoryBlock hostState;
+    {
+        PluginProcessor other;
+        other.getSynth()->patternBank[6].setLength(33);
+        other.PatternNames[6] = "/host/restored.pat";
+        other.parameterObjects[kParameterIndexCutoff]->setValue(0.5f);
+        other.parameterObjects[kParameterIndexDecay]->setValue(0.25f);
+        other.getStateInformation(hostState);
+    }
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto p = std::make_unique<PluginProcessor>();
+        Synth303& synth = *p->getSynth();
+        synth.patternBank[6].setLength(20);
+        const uint32_t opened = p->stateRestoreCount.load();
+        auto restore = [&] { p->setStateInformation(hostState.getData(), static_cast<int>(hostState.getSize())); };
+        if (c.restore == Restore::before)
+            restore();
+        p->atPatternFilePoint = [&](PluginProcessor::PatternFilePoint point)
+        {
+            EXPECT_EQ(point, PluginProcessor::PatternFilePoint::loadRead);
+            if (c.restore == Restore::whileReading)
+                restore();
+        };
+        struct Host : juce::AudioProcessorListener
+        {
+            void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override { ++changes; }
+            void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+            int changes = 0;
+        } host;
+        p->addListener(&host);
+        const bool loaded = p->loadPatternFile(synth.patternBank[6], scratch.path("acid.pat"), opened);
+        p->removeListener(&host);
+        if (c.restore == Restore::none)
+        {
+            EXPECT_TRUE(loaded);
+            EXPECT_EQ(synth.patternBank[6].header, 3u | (7u << 8));
+            EXPECT_EQ(p->PatternNames[6], scratch.path("acid.pat"));
+            EXPECT_FLOAT_EQ(value(*p, kParameterIndexCutoff), 0.125f);
+            EXPECT_FLOAT_EQ(value(*p, kParameterIndexDecay), 0.75f);
+            EXPECT_EQ(host.changes, 2);
+        }
+        else
+        {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(synth.patternBank[6].getLength(), 33);
+            EXPECT_EQ(synth.patternBank[6].getShuffle(), 0);
+            EXPECT_EQ(p->PatternNames[6], "/host/restored.pat");
+            EXPECT_FLOAT_EQ(value(*p, kParameterIndexCutoff), 0.5f);
+            EXPECT_FLOAT_EQ(value(*p, kParameterIndexDecay), 0.25f);
+            EXPECT_EQ(host.changes, 0);
+        }
+    }
 }
