@@ -65,36 +65,40 @@ bool PluginProcessor::savePatternFile(Pattern& pattern, const juce::String& path
 
 bool PluginProcessor::loadPatternFile(Pattern& pattern, const juce::String& path, std::optional<uint32_t> onlyAtRestoreCount)
 {
-    // Both files are read first; nothing changes before they are in memory. A pattern file
-    // that cannot be opened changes nothing.
-    Pattern loaded;
-    loaded.copyFrom(pattern);
-    PatternHeaderValues values;
-    if (! loaded.readTextFile(utf8(path).c_str(), &values))
+    // Both files are read into memory first. A pattern file that cannot be opened, or that
+    // holds no pattern text, changes nothing.
+    std::vector<char> patternBytes;
+    if (! filebytes::readFile(utf8(path), patternBytes) || ! patterntext::isPatternText(patternBytes.data(), patternBytes.size()))
         return false;
     std::vector<char> paramBytes;
     const bool haveParams = filebytes::readFile(patterntext::paramFilePath(utf8(path)), paramBytes);
-
-    const uint32_t shuffle = values.isSet[kHeaderShuffle] == 1
-                                 ? static_cast<uint32_t>(textnum::truncateToInt(values.value[kHeaderShuffle]) & 0xFF)
-                                 : 0u;
-    const uint32_t triplet = values.isSet[kHeaderTriplet] == 1
-                                 ? static_cast<uint32_t>(textnum::truncateToInt(values.value[kHeaderTriplet]) & 1)
-                                 : 0u;
-    loaded.header = (loaded.header & ~(0xFF00u | Pattern::kTripletBit)) | (shuffle << 8) | (triplet << 31);
     if (atPatternFilePoint)
         atPatternFilePoint(PatternFilePoint::loadRead);
 
     bool changed[kParameterCount] {};
-    const bool soundValues = PatternLock == 0;
+    bool soundValues = false;
     {
-        // The sound values, the pattern, its name and the parameter file's values change in
-        // one step, so a save on another thread stores all or none of them, and a restore on
-        // another thread comes wholly before or after. The name goes to the slot the file went
-        // to, not to whichever pattern is current by now.
+        // Everything is read and written in one step: a save on another thread stores all of
+        // the file or none of it, and a restore on another thread comes wholly before or after.
+        // The name goes to the slot the file went to, not to whichever pattern is current by now.
         const juce::ScopedLock lock(stateLock);
         if (onlyAtRestoreCount.has_value() && stateRestoreCount.load() != *onlyAtRestoreCount)
             return false;   // a state restored since stands
+
+        // steps beyond the file's keep what the slot holds
+        Pattern loaded;
+        loaded.copyFrom(pattern);
+        PatternHeaderValues values;
+        patterntext::readPatternText(patternBytes.data(), patternBytes.size(), loaded, &values);
+        const uint32_t shuffle = values.isSet[kHeaderShuffle] == 1
+                                     ? static_cast<uint32_t>(textnum::truncateToInt(values.value[kHeaderShuffle]) & 0xFF)
+                                     : 0u;
+        const uint32_t triplet = values.isSet[kHeaderTriplet] == 1
+                                     ? static_cast<uint32_t>(textnum::truncateToInt(values.value[kHeaderTriplet]) & 1)
+                                     : 0u;
+        loaded.header = (loaded.header & ~(0xFF00u | Pattern::kTripletBit)) | (shuffle << 8) | (triplet << 31);
+
+        soundValues = PatternLock == 0;
         if (soundValues)
         {
             static const struct { int key; int parameter; } sound[] = {

@@ -762,3 +762,33 @@ TEST_F(RealChoosers, RefusalAfterArrowingPastOtherSwingsKeepsItsReport)
     EXPECT_TRUE(editor->getInfoText().contains("BPM")) << editor->getInfoText();
     EXPECT_TRUE(samePattern(synth().patternBank[10], before));
 }
+
+// The host closes the plug-in's window while the framework's pattern chooser previews a file:
+// the chooser goes with the window and never answers, and the pattern, its name and the sound
+// are as they were before the chooser opened.
+TEST_F(RealChoosers, WindowClosedWhileThePatternChooserPreviewsUndoesThePreview)
+{
+    ASSERT_TRUE(writePatternFile(scratch.file("a.pat"), makePattern(3, 1, 16), 0.9f, 0.8f));
+    ASSERT_TRUE(writePatternFile(scratch.file("b.pat"), makePattern(5, 2), 0.1f, 0.2f));
+    open();
+    synth().currentPattern = 10;
+    synth().patternBank[10] = makePattern(4, 9, 8);
+    const Pattern before = synth().patternBank[10];
+    float parametersBefore[kParameterCount];
+    for (int i = 0; i < kParameterCount; ++i)
+        parametersBefore[i] = processor->parameterObjects[i]->getValue();
+
+    PatternChooser chooser;
+    openPatternChooser(*editor, scratch.file("take.wav"), 2, chooser);
+    pressKey(*editor, juce::KeyPress::downKey);
+    expectLoaded(synth().patternBank[10], 3, 1, "a.pat previewed");
+    ASSERT_EQ(processor->PatternNames[10], scratch.file("a.pat").getFullPathName());
+
+    editor->removeFromDesktop();
+    editor.reset();
+    deliver(20);
+    EXPECT_TRUE(samePattern(synth().patternBank[10], before));
+    EXPECT_EQ(processor->PatternNames[10], juce::String());
+    for (int i = 0; i < kParameterCount; ++i)
+        EXPECT_EQ(processor->parameterObjects[i]->getValue(), parametersBefore[i]) << kParameterNames[i];
+}
