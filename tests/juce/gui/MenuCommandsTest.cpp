@@ -45,6 +45,28 @@ protected:
         return block;
     }
 
+    // A new window on a new processor, prepared to play, with pattern 3 current and pattern 9
+    // beside it.
+    void freshSession(const Pattern& three, const Pattern& nine)
+    {
+        editor.reset();
+        processor.reset();
+        build();
+        processor->prepareToPlay(44100.0, 512);
+        synth().patternBank[3] = three;
+        synth().patternBank[9] = nine;
+        synth().currentPattern = 3;
+    }
+
+    // A MIDI note of the pattern mode selects the pattern, through a real block.
+    static void selectByMidi(PluginProcessor& p, int pattern)
+    {
+        juce::AudioBuffer<float> buffer(2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::noteOn(1, pattern, static_cast<juce::uint8>(100)), 0);
+        p.processBlock(buffer, midi);
+    }
+
     ScratchFolder scratch;
 };
 
@@ -493,33 +515,40 @@ TEST_F(MenuCommands, LoadPreviewThenCancelRestoresPatternParametersAndName)
     EXPECT_TRUE(editor->lastChosenFile == juce::File());
 }
 
-// What happens elsewhere while the pattern chooser stays open, then a cancel (or an Open). The
-// chooser opens on pattern 3 ("three", 5 steps); pattern 9 is "nine" (12 steps). The previews
-// go only to pattern 3, and the cancel puts its snapshot back there, unless a state has been
-// restored since: that state stands (a preview after it is undone back to it). An Open loads
-// into pattern 3 too, where the previews went.
+// What happens elsewhere while the pattern chooser stays open, then how it ends: a cancel, an
+// Open, or the window closing (a host closes the plug-in's window: the chooser goes with it and
+// never answers, and its previews are undone as a cancel undoes them). The chooser opens on
+// pattern 3 ("three", 5 steps); pattern 9 is "nine" (12 steps). The previews go only to pattern
+// 3, and the cancel puts its snapshot back there, unless a state has been restored since: that
+// state stands, and a preview after it writes nothing. An Open loads into pattern 3 too, where
+// the previews went.
 TEST_F(MenuCommands, ChooserKeepsToThePatternItOpenedOn)
 {
     enum class Meanwhile
     {
-        nothing,               // preview a, preview b
-        midiPatternSelect,     // preview a, a MIDI note selects pattern 9, preview b
-        midiPatternSelectOpen, // the same, then b is opened instead of a cancel
-        hostRestore,           // preview a, the host restores a state
+        nothing,                // preview a, preview b
+        midiPatternSelect,      // preview a, a MIDI note selects pattern 9, preview b
+        hostRestore,            // preview a, the host restores a state
         hostRestoreThenPreview, // the host restores a state, preview b
-        hostRestoreInAPreview  // preview a, then the host restores a state while b's files are read
+        hostRestoreInAPreview   // preview a, then the host restores a state while b's files are read
     };
+    enum class Ending { cancel, open, windowCloses };
     const struct
     {
         const char* name;
         Meanwhile meanwhile;
+        Ending ending;
     } cases[] = {
-        { "a plain preview", Meanwhile::nothing },
-        { "a MIDI pattern select", Meanwhile::midiPatternSelect },
-        { "a MIDI pattern select, then Open", Meanwhile::midiPatternSelectOpen },
-        { "a host restore", Meanwhile::hostRestore },
-        { "a host restore, then a preview", Meanwhile::hostRestoreThenPreview },
-        { "a host restore inside a preview's load", Meanwhile::hostRestoreInAPreview },
+        { "a plain preview", Meanwhile::nothing, Ending::cancel },
+        { "a plain preview, the window closes", Meanwhile::nothing, Ending::windowCloses },
+        { "a MIDI pattern select", Meanwhile::midiPatternSelect, Ending::cancel },
+        { "a MIDI pattern select, then Open", Meanwhile::midiPatternSelect, Ending::open },
+        { "a MIDI pattern select, the window closes", Meanwhile::midiPatternSelect, Ending::windowCloses },
+        { "a host restore", Meanwhile::hostRestore, Ending::cancel },
+        { "a host restore, the window closes", Meanwhile::hostRestore, Ending::windowCloses },
+        { "a host restore, then a preview", Meanwhile::hostRestoreThenPreview, Ending::cancel },
+        { "a host restore, then a preview, the window closes", Meanwhile::hostRestoreThenPreview, Ending::windowCloses },
+        { "a host restore inside a preview's load", Meanwhile::hostRestoreInAPreview, Ending::cancel },
     };
 
     const juce::File a = scratch.file("a.pat");
@@ -543,15 +572,9 @@ TEST_F(MenuCommands, ChooserKeepsToThePatternItOpenedOn)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        editor.reset();
-        processor.reset();
-        build();
-        processor->prepareToPlay(44100.0, 512);
-        synth().patternBank[3] = three;
-        synth().patternBank[9] = nine;
+        freshSession(three, nine);
         processor->PatternNames[3] = "three";
         processor->PatternNames[9] = "nine";
-        synth().currentPattern = 3;
         for (int i = 0; i < kParameterCount; ++i)
             processor->parameterObjects[i]->setValueNotifyingHost(0.01f + 0.04f * static_cast<float>(i));
         const juce::MemoryBlock before = state();
@@ -575,19 +598,13 @@ TEST_F(MenuCommands, ChooserKeepsToThePatternItOpenedOn)
                 dialogs.highlight(b);
                 break;
             case Meanwhile::midiPatternSelect:
-            case Meanwhile::midiPatternSelectOpen:
-            {
                 dialogs.highlight(a);
-                juce::AudioBuffer<float> buffer(2, 512);
-                juce::MidiBuffer midi;
-                midi.addEvent(juce::MidiMessage::noteOn(1, 9, static_cast<juce::uint8>(100)), 0);
-                processor->processBlock(buffer, midi);
+                selectByMidi(*processor, 9);
                 ASSERT_EQ(synth().currentPattern, 9);
                 dialogs.highlight(b);
                 expectLoaded(synth().patternBank[3], 6, 2, "the preview after the select");
                 EXPECT_TRUE(samePattern(synth().patternBank[9], nine));
                 break;
-            }
             case Meanwhile::hostRestore:
                 dialogs.highlight(a);
                 hostRestores();
@@ -596,7 +613,6 @@ TEST_F(MenuCommands, ChooserKeepsToThePatternItOpenedOn)
                 hostRestores();
                 dialogs.highlight(b);
                 EXPECT_EQ(state(), restored) << "a preview wrote over the restored state";
-                EXPECT_EQ(host->changes, 0);
                 break;
             case Meanwhile::hostRestoreInAPreview:
                 dialogs.highlight(a);
@@ -608,13 +624,22 @@ TEST_F(MenuCommands, ChooserKeepsToThePatternItOpenedOn)
                 dialogs.highlight(b);
                 processor->atPatternFilePoint = nullptr;
                 EXPECT_EQ(state(), restored) << "a preview wrote over the restored state";
-                EXPECT_EQ(host->changes, 0);
                 break;
         }
-        if (c.meanwhile == Meanwhile::midiPatternSelectOpen)
-            dialogs.answer({ b });
-        else
-            dialogs.answer({});
+        switch (c.ending)
+        {
+            case Ending::cancel:
+                dialogs.answer({});
+                break;
+            case Ending::open:
+                dialogs.answer({ b });
+                break;
+            case Ending::windowCloses:
+                ASSERT_TRUE(dialogs.hasOpenChooser());
+                editor.reset();
+                dialogs.answer({});   // what is left of the chooser's callback finds no window
+                break;
+        }
 
         switch (c.meanwhile)
         {
@@ -625,143 +650,26 @@ TEST_F(MenuCommands, ChooserKeepsToThePatternItOpenedOn)
                 EXPECT_EQ(synth().currentPattern, 9);
                 EXPECT_TRUE(samePattern(synth().patternBank[9], nine));
                 EXPECT_EQ(processor->PatternNames[9], "nine");
+                if (c.ending == Ending::open)
+                {
+                    expectLoaded(synth().patternBank[3], 6, 2, "the opened file");
+                    EXPECT_EQ(processor->PatternNames[3], b.getFullPathName());
+                    EXPECT_FLOAT_EQ(processor->parameterObjects[kParameterIndexCutoff]->getValue(), 0.1f);
+                    break;
+                }
                 EXPECT_TRUE(samePattern(synth().patternBank[3], three));
                 EXPECT_EQ(processor->PatternNames[3], "three");
                 for (int i = 0; i < kParameterCount; ++i)
                     EXPECT_EQ(processor->parameterObjects[i]->getValue(), parametersBefore[i]) << kParameterNames[i];
                 break;
-            case Meanwhile::midiPatternSelectOpen:
-                EXPECT_EQ(synth().currentPattern, 9);
-                EXPECT_TRUE(samePattern(synth().patternBank[9], nine));
-                EXPECT_EQ(processor->PatternNames[9], "nine");
-                expectLoaded(synth().patternBank[3], 6, 2, "the opened file");
-                EXPECT_EQ(processor->PatternNames[3], b.getFullPathName());
-                EXPECT_FLOAT_EQ(processor->parameterObjects[kParameterIndexCutoff]->getValue(), 0.1f);
-                break;
             case Meanwhile::hostRestore:
-                EXPECT_EQ(state(), restored);
-                EXPECT_EQ(synth().patternBank[3].getLength(), 33);
-                EXPECT_FLOAT_EQ(processor->parameterObjects[kParameterIndexCutoff]->getValue(), 0.2f);
-                EXPECT_EQ(host->changes, 0) << "the host was told of the snapshot's values";
-                break;
             case Meanwhile::hostRestoreThenPreview:
             case Meanwhile::hostRestoreInAPreview:
                 EXPECT_EQ(state(), restored);
-                EXPECT_EQ(processor->PatternNames[3], "/host/restored.pat");
-                EXPECT_EQ(synth().patternBank[3].getLength(), 33);
-                break;
-        }
-    }
-}
-
-// The window closes while "Load Pattern..." is open (a host closes the plug-in's window): the
-// chooser goes with it and never answers. What it previewed is undone as a cancel undoes it:
-// pattern 3 ("three", 5 steps), its name and the 21 values are as before the chooser opened,
-// whatever a MIDI select did meanwhile; a state restored meanwhile stands.
-TEST_F(MenuCommands, WindowClosedWithThePatternChooserOpenUndoesItsPreviews)
-{
-    enum class Meanwhile { nothing, midiPatternSelect, hostRestore, hostRestoreThenPreview };
-    const struct { const char* name; Meanwhile meanwhile; } cases[] = {
-        { "previews", Meanwhile::nothing },
-        { "a preview, a MIDI pattern select, a preview", Meanwhile::midiPatternSelect },
-        { "a preview, then a host restore", Meanwhile::hostRestore },
-        { "a host restore, then a preview", Meanwhile::hostRestoreThenPreview },
-    };
-    const juce::File a = scratch.file("a.pat");
-    const juce::File b = scratch.file("b.pat");
-    ASSERT_TRUE(writePatternFile(a, makePattern(3, 1), 0.9f, 0.8f));
-    ASSERT_TRUE(writePatternFile(b, makePattern(6, 2), 0.1f, 0.2f));
-    const Pattern three = makePattern(5, 3);
-    const Pattern nine = makePattern(12, 9);
-    juce::MemoryBlock hostState;
-    {
-        PluginProcessor other;
-        other.getSynth()->patternBank[3] = makePattern(33, 4);
-        other.getSynth()->currentPattern = 3;
-        other.PatternNames[3] = "/host/restored.pat";
-        other.parameterObjects[kParameterIndexCutoff]->setValueNotifyingHost(0.2f);
-        other.getStateInformation(hostState);
-    }
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        editor.reset();
-        processor.reset();
-        build();
-        processor->prepareToPlay(44100.0, 512);
-        synth().patternBank[3] = three;
-        synth().patternBank[9] = nine;
-        processor->PatternNames[3] = "three";
-        processor->PatternNames[9] = "nine";
-        synth().currentPattern = 3;
-        for (int i = 0; i < kParameterCount; ++i)
-            processor->parameterObjects[i]->setValueNotifyingHost(0.01f + 0.04f * static_cast<float>(i));
-        float parametersBefore[kParameterCount];
-        for (int i = 0; i < kParameterCount; ++i)
-            parametersBefore[i] = processor->parameterObjects[i]->getValue();
-        const juce::MemoryBlock before = state();
-
-        run(kMenuLoadPattern);
-        juce::MemoryBlock restored;
-        auto hostRestores = [&]
-        {
-            processor->setStateInformation(hostState.getData(), static_cast<int>(hostState.getSize()));
-            restored = state();
-        };
-        switch (c.meanwhile)
-        {
-            case Meanwhile::nothing:
-                dialogs.highlight(a);
-                dialogs.highlight(b);
-                break;
-            case Meanwhile::midiPatternSelect:
-            {
-                dialogs.highlight(a);
-                juce::AudioBuffer<float> buffer(2, 512);
-                juce::MidiBuffer midi;
-                midi.addEvent(juce::MidiMessage::noteOn(1, 9, static_cast<juce::uint8>(100)), 0);
-                processor->processBlock(buffer, midi);
-                ASSERT_EQ(synth().currentPattern, 9);
-                dialogs.highlight(b);
-                break;
-            }
-            case Meanwhile::hostRestore:
-                dialogs.highlight(a);
-                hostRestores();
-                break;
-            case Meanwhile::hostRestoreThenPreview:
-                hostRestores();
-                dialogs.highlight(b);
-                break;
-        }
-        ASSERT_TRUE(dialogs.hasOpenChooser());
-        std::unique_ptr<HostEars> host;
-        if (c.meanwhile == Meanwhile::hostRestore || c.meanwhile == Meanwhile::hostRestoreThenPreview)
-            host = std::make_unique<HostEars>(*processor);
-        editor.reset();
-        dialogs.answer({});   // what is left of the chooser's callback finds no window
-
-        switch (c.meanwhile)
-        {
-            case Meanwhile::nothing:
-                EXPECT_EQ(state(), before);
-                break;
-            case Meanwhile::midiPatternSelect:
-                EXPECT_EQ(synth().currentPattern, 9);
-                EXPECT_TRUE(samePattern(synth().patternBank[3], three));
-                EXPECT_EQ(processor->PatternNames[3], "three");
-                EXPECT_TRUE(samePattern(synth().patternBank[9], nine));
-                EXPECT_EQ(processor->PatternNames[9], "nine");
-                for (int i = 0; i < kParameterCount; ++i)
-                    EXPECT_EQ(processor->parameterObjects[i]->getValue(), parametersBefore[i]) << kParameterNames[i];
-                break;
-            case Meanwhile::hostRestore:
-            case Meanwhile::hostRestoreThenPreview:
-                EXPECT_EQ(state(), restored);
                 EXPECT_EQ(synth().patternBank[3].getLength(), 33);
                 EXPECT_EQ(processor->PatternNames[3], "/host/restored.pat");
-                EXPECT_EQ(host->changes, 0);
+                EXPECT_FLOAT_EQ(processor->parameterObjects[kParameterIndexCutoff]->getValue(), 0.2f);
+                EXPECT_EQ(host->changes, 0) << "the host was told of values over the restored state";
                 break;
         }
     }
@@ -788,13 +696,7 @@ TEST_F(MenuCommands, AFollowOfTheSwingWritesIntoNoPattern)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        editor.reset();
-        processor.reset();
-        build();
-        processor->prepareToPlay(44100.0, 512);
-        synth().patternBank[3] = makePattern(5, 3, 20);
-        synth().patternBank[9] = makePattern(12, 9, 100);
-        synth().currentPattern = 3;
+        freshSession(makePattern(5, 3, 20), makePattern(12, 9, 100));
         editor->timerCallback();
         for (int i = 0; i < 4; ++i)   // the knob's echo of that tick arrives and is done with
             juce::MessageManager::getInstance()->runDispatchLoopUntil(0);
@@ -806,12 +708,8 @@ TEST_F(MenuCommands, AFollowOfTheSwingWritesIntoNoPattern)
         {
             void sliderValueChanged(juce::Slider*) override
             {
-                if (done++ > 0)
-                    return;
-                juce::AudioBuffer<float> buffer(2, 512);
-                juce::MidiBuffer midi;
-                midi.addEvent(juce::MidiMessage::noteOn(1, 9, static_cast<juce::uint8>(100)), 0);
-                processor->processBlock(buffer, midi);
+                if (done++ == 0)
+                    selectByMidi(*processor, 9);
             }
             PluginProcessor* processor = nullptr;
             int done = 0;
@@ -999,24 +897,12 @@ TEST_F(MenuCommands, SaveKeepsToThePatternItOpenedOn)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        editor.reset();
-        processor.reset();
-        build();
-        processor->prepareToPlay(44100.0, 512);
+        freshSession(three, nine);
         const juce::File file = scratch.file("three.pat");
         file.deleteFile();
-        synth().patternBank[3] = three;
-        synth().patternBank[9] = nine;
         processor->PatternNames[3] = file.getFullPathName();
         processor->PatternNames[9] = "nine";
-        synth().currentPattern = 3;
-        auto selectNine = [this]
-        {
-            juce::AudioBuffer<float> buffer(2, 512);
-            juce::MidiBuffer midi;
-            midi.addEvent(juce::MidiMessage::noteOn(1, 9, static_cast<juce::uint8>(100)), 0);
-            processor->processBlock(buffer, midi);
-        };
+        auto selectNine = [this] { selectByMidi(*processor, 9); };
 
         run(kMenuSavePattern);
         ASSERT_TRUE(dialogs.hasOpenChooser());
