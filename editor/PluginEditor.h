@@ -315,7 +315,6 @@ private:
     int undoPatternIndex = 0;
 
     // the pattern chooser's snapshot (the pattern and parameters in the statics above)
-    void takePreviewSnapshotOf(int index);
     juce::String snapshotPatternName;
     int snapshotPatternIndex = 0;
     uint32_t snapshotRestoreCount = 0;   // the processor's count of restored states at the snapshot

@@ -224,11 +224,7 @@ void PluginEditor::followSwingQuietly()
 
 void PluginEditor::takePreviewSnapshot()
 {
-    takePreviewSnapshotOf(juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern));
-}
-
-void PluginEditor::takePreviewSnapshotOf(int index)
-{
+    const int index = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
     // whole, between two restores on another thread
     const juce::ScopedLock lock(processor.stateLock);
     snapshotRestoreCount = processor.stateRestoreCount.load();

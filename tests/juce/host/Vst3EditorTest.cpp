@@ -13,8 +13,11 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <dlfcn.h>
+#include <limits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -174,6 +177,42 @@ TEST_F(Vst3EditorTest, DamagedStoredSizeOpensWithinTheLimits)
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
     instance->processBlock(buffer, midi);
+}
+
+// A damaged project holds the setup page's settings at the ends of an int, with the setup page
+// selected: the window opens and draws it, closes, and the plug-in plays on with the settings
+// kept as they were read.
+TEST_F(Vst3EditorTest, SetupSettingsAtTheEndsOfAnIntOpenTheWindowAndStay)
+{
+    for (int value : { std::numeric_limits<int>::min(), std::numeric_limits<int>::max() })
+    {
+        SCOPED_TRACE(value);
+        auto instance = createInstance();
+        ASSERT_NE(instance, nullptr);
+        std::map<juce::String, int> settings { { "PatternKnob", 4 } };
+        for (const char* key : { "VCOMode", "SyncMode", "MidiMode", "UseVibrato", "VCAClicks", "VCANoise",
+                                 "VCOPhaseReset", "OutputClipping" })
+            settings[key] = value;
+        ASSERT_TRUE(HostedPlugin::applySettings(*instance, settings));
+        {
+            HostWindow window(instance->createEditorIfNeeded());
+            ASSERT_NE(window.editor, nullptr);
+            settleAt(*window.editor, 150, 1131, 414);
+            EXPECT_EQ(window.editor->getWidth(), 1131);
+            window.editor->createComponentSnapshot(window.editor->getLocalBounds());
+        }
+        runMessages(50);
+        juce::AudioBuffer<float> buffer(2, 512);
+        juce::MidiBuffer midi;
+        instance->processBlock(buffer, midi);
+        for (int i = 0; i < 512; ++i)
+            ASSERT_TRUE(std::isfinite(buffer.getSample(0, i)));
+        const juce::MemoryBlock block = HostedPlugin::componentState(*instance);
+        auto xml = juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+        ASSERT_NE(xml, nullptr);
+        EXPECT_EQ(xml->getIntAttribute("VCOMode"), value);
+        EXPECT_EQ(xml->getIntAttribute("OutputClipping"), value);
+    }
 }
 
 TEST_F(Vst3EditorTest, OpensAndClosesTwentyTimes)
