@@ -284,7 +284,8 @@ juce::Point<int> PluginEditor::sizeWithinLimits(int width, int height) const
 PluginEditor::~PluginEditor()
 {
     // The pattern chooser goes with the window and never answers: what it previewed is undone
-    // as a cancel undoes it, and nothing it highlights while it closes is previewed.
+    // as a cancel undoes it (a chooser that previewed nothing changes nothing), and nothing it
+    // highlights while it closes is previewed.
     patchPreview.setEditor(nullptr);
     if (patternChooserOpen)
     {

@@ -136,10 +136,11 @@ public:
     void repaintWindow() { getTopLevelComponent()->repaint(); }
     void handleMenuCommand(int id);
     // Around the pattern chooser: the snapshot is of the pattern current when it opened, and
-    // of the parameters. The previews load into that pattern (previewPatternFile), and a
-    // cancel puts the snapshot back into it; once a state has been restored since the
-    // snapshot, that state stands: previews write nothing and a cancel puts nothing back. A
-    // window closed while the chooser is open undoes the previews as a cancel does.
+    // of the parameters. The previews load into that pattern (previewPatternFile); a cancel
+    // puts the snapshot back into it when a preview has written, and an Open does so before
+    // it loads; a chooser that previewed nothing puts nothing back. Once a state has been
+    // restored since the snapshot, that state stands: previews write nothing and nothing is
+    // put back. A window closed while the chooser is open ends it as a cancel does.
     void takePreviewSnapshot();
     void restorePreviewSnapshot();
     bool previewPatternFile(const juce::File& file);
@@ -318,6 +319,7 @@ private:
     juce::String snapshotPatternName;
     int snapshotPatternIndex = 0;
     uint32_t snapshotRestoreCount = 0;   // the processor's count of restored states at the snapshot
+    bool previewedSinceSnapshot = false; // a preview has written since the snapshot: there is something to put back
     bool patternChooserOpen = false;     // the pattern chooser has not answered yet
 
     // file lists

@@ -229,6 +229,7 @@ void PluginEditor::takePreviewSnapshot()
     const juce::ScopedLock lock(processor.stateLock);
     snapshotRestoreCount = processor.stateRestoreCount.load();
     snapshotPatternIndex = index;
+    previewedSinceSnapshot = false;
     gPreviewSnapshotPattern.copyFrom(synth->patternBank[index]);
     for (int i = 0; i < kParameterCount; ++i)
         gPreviewSnapshotParameters[i] = processor.getParameterValue(kParameterIds[i]);
@@ -240,12 +241,21 @@ bool PluginEditor::previewPatternFile(const juce::File& file)
     // Into the pattern that was current when the chooser opened, whichever is current now.
     // The count of restored states is checked in the same step as the pattern is written: a
     // state restored since the chooser opened stands, and the preview writes nothing.
-    return processor.loadPatternFile(synth->patternBank[snapshotPatternIndex], file.getFullPathName(),
-                                     snapshotRestoreCount);
+    if (!processor.loadPatternFile(synth->patternBank[snapshotPatternIndex], file.getFullPathName(),
+                                   snapshotRestoreCount))
+        return false;
+    previewedSinceSnapshot = true;
+    return true;
 }
 
 void PluginEditor::restorePreviewSnapshot()
 {
+    // A chooser that previewed nothing has nothing to put back: what others did meanwhile (a
+    // step recording, the host's automation) stays. After a preview, the pattern and all the
+    // sound go back as they were when the chooser opened.
+    if (!previewedSinceSnapshot)
+        return;
+    previewedSinceSnapshot = false;
     // The values go back the way the preview changed them, so that the host and the knobs
     // follow; the knobs' echo neither retargets MIDI learn nor fills the status line.
     // Checked and written under the state lock: a restore on another thread comes wholly
@@ -324,7 +334,7 @@ void PluginEditor::handleMenuCommand(int id)
         pattern.header = (pattern.header & ~Pattern::kShuffleMask) | (amount << Pattern::kShuffleShift);
     };
     auto toggle = [](int& x) { x = x == 0 ? 1 : 0; };
-    auto flip = [](int& x) { x = 1 - x; };
+    auto flip = [](int& x) { x = PluginProcessor::flipped(x); };
     // the three window sizes, within the skin's limits (a ZEL2 panel may be smaller)
     auto setBoundsWithinLimits = [this](int width, int height)
     {
@@ -497,6 +507,7 @@ void PluginEditor::runFileCommand(int id)
             start = patternFileOrFolder(juce::File(name));
         return start;
     };
+    auto currentIndex = [this] { return juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern); };
     auto lastOrFolder = [this, &patternFolder] { return lastChosenFile != juce::File() ? lastChosenFile : patternFolder; };
     auto failed = [this](const juce::String& what, const juce::File& file) { setInfoText(what + " " + file.getFileName(), 50); };
     auto pointPatternListAt = [this](const juce::File& folder)
@@ -545,21 +556,23 @@ void PluginEditor::runFileCommand(int id)
                 // from the pattern the chooser opened on, where its previews went, even when a
                 // MIDI note has selected another meanwhile
                 const int first = self.snapshotPatternIndex;
+                constexpr int lastSlot = 126;   // a load of several files never writes the last pattern
+                // The opened files load over the pattern and sound as they were before the
+                // chooser opened, not over what the last preview left. On the last pattern,
+                // where a load of several files writes nothing, the preview stays.
+                if (first <= lastSlot)
+                    self.restorePreviewSnapshot();
                 juce::String firstRefused;
                 int refused = 0;
                 for (int i = 0; i < files.size(); ++i)
                 {
                     const int slot = first + i;
-                    if (slot > 126)
-                        continue;   // a load of several files never writes the last pattern
+                    if (slot > lastSlot)
+                        continue;
                     // the loader names the slot the file went to
                     if (!pathFits(files[i])
                         || !self.processor.loadPatternFile(self.synth->patternBank[slot], files[i].getFullPathName()))
                     {
-                        // the first file refused: the pattern the previews went to is left as it
-                        // was before the chooser opened, not as the last preview left it
-                        if (i == 0)
-                            self.restorePreviewSnapshot();
                         if (refused++ == 0)
                             firstRefused = files[i].getFileName();
                     }
@@ -587,7 +600,7 @@ void PluginEditor::runFileCommand(int id)
             request.startLocation = patternStart();
             // the pattern current when the chooser opened is the one saved, and the one named
             // after the file, even when a MIDI note has selected another meanwhile
-            const int saved = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
+            const int saved = currentIndex();
             chooseOneFile(request, true, [pointPatternListAt, failed, saved](PluginEditor& self, const juce::File& file)
             {
                 if (!pathFits(file) || !self.processor.savePatternFile(self.synth->patternBank[saved], file.getFullPathName()))
@@ -677,18 +690,24 @@ void PluginEditor::runFileCommand(int id)
             request.mode = FileDialogs::Mode::save;
             request.saveExtension = ".repatch";
             request.startLocation = lastOrFolder();
-            chooseOneFile(request, false, [failed](PluginEditor& self, const juce::File& file)
+            // the pattern current when the chooser opened is the one exported, even when a MIDI
+            // note has selected another meanwhile; it and the sound are taken together
+            chooseOneFile(request, false, [failed, exported = currentIndex()](PluginEditor& self, const juce::File& file)
             {
+                Pattern pattern;
+                float sound[kParameterCount];
+                self.processor.copyPattern(exported, pattern, sound);
                 PatternHeaderValues values;
                 values.reset();
-                static const struct { const char* key; const char* parameter; } kValues[] = {
-                    { "Tune:", kParameterTuning },   { "Cutoff:", kParameterCutoff }, { "Resonance:", kParameterResonance },
-                    { "Envmod:", kParameterEnvmod }, { "Decay:", kParameterDecay },   { "Accent:", kParameterAccent },
-                    { "Waveform:", kParameterWaveform }, { "Volume:", kParameterVolume },
+                static const struct { const char* key; int parameter; } kValues[] = {
+                    { "Tune:", kParameterIndexTuning },     { "Cutoff:", kParameterIndexCutoff },
+                    { "Resonance:", kParameterIndexResonance }, { "Envmod:", kParameterIndexEnvmod },
+                    { "Decay:", kParameterIndexDecay },     { "Accent:", kParameterIndexAccent },
+                    { "Waveform:", kParameterIndexWaveform }, { "Volume:", kParameterIndexVolume },
                 };
                 for (const auto& v : kValues)
-                    values.set(v.key, self.processor.getParameterValue(v.parameter));
-                if (!pathFits(file) || !self.synth->getCurrentPattern().exportRepatch(file.getFullPathName().toRawUTF8(), &values))
+                    values.set(v.key, sound[v.parameter]);
+                if (!pathFits(file) || !pattern.exportRepatch(file.getFullPathName().toRawUTF8(), &values))
                     failed("Could not export", file);
             });
             return;
@@ -702,12 +721,16 @@ void PluginEditor::runFileCommand(int id)
             request.replaceExtension = true;
             // the pattern's own name is proposed, in the folder last used (else the documents folder)
             const juce::File folder = lastChosenFile != juce::File() ? lastChosenFile.getParentDirectory() : documents;
-            const int current = juce::jlimit(0, PluginProcessor::kPatternCount - 1, synth->currentPattern);
+            const int current = currentIndex();
             const juce::String name = juce::File::createLegalFileName(fileItemLabel(processor.getPatternName(current)));
             request.startLocation = name.isNotEmpty() ? folder.getChildFile(name + ".mid") : folder;
-            chooseOneFile(request, false, [failed](PluginEditor& self, const juce::File& file)
+            // the pattern whose name is proposed is the one exported, even when a MIDI note has
+            // selected another meanwhile
+            chooseOneFile(request, false, [failed, current](PluginEditor& self, const juce::File& file)
             {
-                if (!pathFits(file) || !self.synth->exportPatternMidiFile(file.getFullPathName().toRawUTF8()))
+                Pattern pattern;
+                self.processor.copyPattern(current, pattern);
+                if (!pathFits(file) || !self.synth->exportPatternMidiFile(file.getFullPathName().toRawUTF8(), pattern))
                     failed("Could not export", file);
             });
             return;

@@ -154,6 +154,8 @@ public:
     void importTbFile(const char* path);    // technoBox2: patterns 0..23
     // The current pattern as a Standard MIDI File; false when the file cannot be written.
     bool exportPatternMidiFile(const char* path);
+    // The same of a given pattern (a copy the caller took).
+    bool exportPatternMidiFile(const char* path, const Pattern& pattern);
     // ---- end of pattern imports and MIDI export ----
 
     // ------------------------------------------------------- panel commands

@@ -12,6 +12,7 @@
 #include "ParameterIds.h"
 #include "SharedSkinImages.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -119,6 +120,12 @@ public:
     juce::RangedAudioParameter* parameterObjects[kParameterCount] {};
 
     // ---- ProcessorSettings (named by their state keys)
+    // A setting flipped: 1 - value, a value other than 0 or 1 included; a damaged state's
+    // INT_MIN, whose flip an int cannot hold, gives INT_MAX.
+    static int flipped(int value)
+    {
+        return static_cast<int>(std::min<int64_t>(1 - static_cast<int64_t>(value), INT32_MAX));
+    }
     int MidiMode = kMidiModePattern;
     int SyncMode = kSyncModeHost;
     int MidiOutput = 0;
@@ -219,9 +226,12 @@ public:
     // ---- block processing and MIDI (PluginProcessorBlock.cpp, PluginProcessorMidi.cpp) ----
     using juce::AudioProcessor::processBlock;
     void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
-    // Bypassed by the host: the block as the framework bypasses it, and the notes that the MIDI
-    // output left sounding end in the first bypassed block; nothing else of the sequencer's
-    // goes out, and after the bypass the output starts from silence.
+    // Bypassed by the host: the audio as the framework bypasses it (silence). Of the incoming
+    // MIDI only what lets go is handled, as processBlock handles it (note-offs, the hold pedal
+    // up, All Notes Off and All Sound Off), so nothing let go of while bypassed plays on after
+    // the bypass; a key pressed while bypassed starts nothing. Nothing that came in goes out:
+    // the notes that the MIDI output left sounding end in the first bypassed block, nothing
+    // else goes out, and after the bypass the output starts from silence.
     using juce::AudioProcessor::processBlockBypassed;
     void processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
     void handleMidiEvent(const juce::MidiMessage& message);
@@ -279,21 +289,23 @@ public:
     juce::String getPatternName(int index);   // empty outside 0..127
     void setLastSkinName(const juce::String& name);
     // Pattern and parameter files (PluginProcessorFiles.cpp). Saving writes the pattern file
-    // and the ".param" file beside it and names the pattern's own slot after the path (the
-    // current pattern for a pattern outside the bank; no name at all when a state was restored
-    // while the files were written); false (and the old name kept) when the pattern file could
-    // not be written. Loading reads both and names the slot it loaded into (the current pattern
+    // and the ".param" file beside it, from the pattern and the sound taken in one step, and
+    // names the pattern's own slot after the path (the current pattern for a pattern outside
+    // the bank; no name at all when a state was restored while the files were written); false
+    // (and the old name kept) when either file could not be written. Loading reads both and names the slot it loaded into (the current pattern
     // for a pattern outside the bank); false and nothing changed when the pattern file cannot
     // be opened, or when onlyAtRestoreCount is given and the count of restored states is no
     // longer that.
     bool savePatternFile(struct Pattern& pattern, const juce::String& path);
     bool loadPatternFile(struct Pattern& pattern, const juce::String& path,
                          std::optional<uint32_t> onlyAtRestoreCount = std::nullopt);
-    // Two points where the tests make another thread's change land (a MIDI pattern select, a
-    // host's restore): a save has written its files and not yet named the slot; a load has read
-    // its files and changed nothing yet. Empty in the program.
+    // Points where the tests make another thread's change land (a MIDI pattern select, a
+    // host's restore): a save has written its pattern file and not yet the ".param"; a save has
+    // written its files and not yet named the slot; a load has read its files and changed
+    // nothing yet. Empty in the program.
     enum class PatternFilePoint
     {
+        savePatternWritten,
         saveWritten,
         loadRead
     };
@@ -301,6 +313,10 @@ public:
     // The pattern's slot in the bank (0..127), or -1 for a pattern elsewhere.
     int bankIndexOf(const struct Pattern& pattern) const;
     bool writeParamFile(const juce::String& path);
+    bool writeParamFile(const juce::String& path, const float values[kParameterCount]);
+    // A copy of pattern index (held to 0..127) and, when sound is given, the 21 parameter
+    // values with it, taken in one step between two restores on another thread.
+    void copyPattern(int index, struct Pattern& out, float sound[kParameterCount] = nullptr);
     bool readParamFile(const juce::String& path);
     // The parameter file's values set without a word to the host (under the state lock); the
     // parameters set are marked in changed. tellHostOfParameters then tells the host of the

@@ -31,6 +31,22 @@ inline void onePole(OnePoleState& state, double input, double coefficient)
     state.dither = -state.dither;
 }
 
+// A message that lets go of something: a note-off (also a note-on with velocity 0), the hold
+// pedal up (controller 64 below 64), All Sound Off (120) or All Notes Off (123).
+bool letsGo(const uint8_t* data, int size)
+{
+    if (data == nullptr || size < 3)
+        return false;
+    const int type = data[0] & 0xF0;
+    if (type == 0x80)
+        return true;
+    if (type == 0x90)
+        return data[2] == 0;
+    if (type == 0xB0)
+        return (data[1] == 64 && data[2] < 64) || data[1] == 120 || data[1] == 123;
+    return false;
+}
+
 } // namespace
 
 void PluginProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
@@ -374,8 +390,28 @@ void PluginProcessor::applyOutputStages(float* out, int count, double sr)
 
 void PluginProcessor::processBlockBypassed(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
+    // The framework's bypassed block: the output channels cleared.
     juce::AudioProcessor::processBlockBypassed(buffer, midiMessages);
-    // the receiver would hold the sequencer's note for the whole bypass
+
+    // A bypassed block starts nothing, but whatever lets go still counts: a key released, the
+    // hold pedal up, All Notes Off or All Sound Off. Lost here, a key would stay held and the
+    // sequencer, the played note or step recording would go on after the bypass. Events are
+    // skipped as processBlock skips them: before the block, and from the first one at or
+    // after its end.
+    const int n = std::max(0, buffer.getNumSamples());
+    for (const auto metadata : midiMessages)
+    {
+        if (metadata.samplePosition < 0)
+            continue;
+        if (metadata.samplePosition >= n)
+            break;
+        if (letsGo(metadata.data, metadata.numBytes))
+            handleMidiData(metadata.data, metadata.numBytes);
+    }
+
+    // Nothing that came in goes out; the notes the MIDI output left sounding end here, or
+    // the receiver would hold them for the whole bypass.
+    midiMessages.clear();
     endMidiOutputNotes(midiMessages);
 }
 

@@ -33,14 +33,18 @@ bool normalised(double value, float& out)
 
 bool PluginProcessor::savePatternFile(Pattern& pattern, const juce::String& path)
 {
-    // What is written is the pattern as it is now, taken whole between two restores on
-    // another thread, with the count of restores at that moment.
+    // What is written is the pattern and the sound as they are now, taken together in one
+    // step between two restores on another thread, with the count of restores at that moment:
+    // the two files always hold one state.
     Pattern saved;
+    float sound[kParameterCount];
     uint32_t restores = 0;
     int index = -1;
     {
         const juce::ScopedLock lock(stateLock);
         saved.copyFrom(pattern);
+        for (int i = 0; i < kParameterCount; ++i)
+            sound[i] = parameterObjects[i]->getValue();
         restores = stateRestoreCount.load();
         index = bankIndexOf(pattern);
     }
@@ -49,7 +53,12 @@ bool PluginProcessor::savePatternFile(Pattern& pattern, const juce::String& path
     values.set("Triplet:", (saved.header & Pattern::kTripletBit) ? 1.0f : 0.0f);
     if (! saved.writeTextFile(utf8(path).c_str(), &values))
         return false;   // nothing written: the pattern keeps its old name
-    writeParamFile(safetext::fromStdString(patterntext::paramFilePath(utf8(path))));
+    if (atPatternFilePoint)
+        atPatternFilePoint(PatternFilePoint::savePatternWritten);
+    // a pattern whose sound could not be written beside it is no saved pattern: the slot
+    // keeps its old name and the caller reports the failure
+    if (! writeParamFile(safetext::fromStdString(patterntext::paramFilePath(utf8(path))), sound))
+        return false;
     if (atPatternFilePoint)
         atPatternFilePoint(PatternFilePoint::saveWritten);
     {
@@ -145,7 +154,21 @@ bool PluginProcessor::writeParamFile(const juce::String& path)
     float values[kParameterCount];
     for (int i = 0; i < kParameterCount; ++i)
         values[i] = parameterObjects[i]->getValue();
+    return writeParamFile(path, values);
+}
+
+bool PluginProcessor::writeParamFile(const juce::String& path, const float values[kParameterCount])
+{
     return filebytes::writeFile(utf8(path), patterntext::writeParamText(kParameterNames, values));
+}
+
+void PluginProcessor::copyPattern(int index, Pattern& out, float sound[kParameterCount])
+{
+    const juce::ScopedLock lock(stateLock);
+    out.copyFrom(synth->patternBank[juce::jlimit(0, kPatternCount - 1, index)]);
+    if (sound != nullptr)
+        for (int i = 0; i < kParameterCount; ++i)
+            sound[i] = parameterObjects[i]->getValue();
 }
 
 bool PluginProcessor::readParamFile(const juce::String& path)

@@ -122,9 +122,11 @@ int CAdvancedRandomView::densityFromFader(float value)
     return static_cast<int>(std::lround(100.0 - 100.0 * static_cast<double>(value)));
 }
 
+// A stored density outside 0..100 (an old or damaged state) is shown at the nearer end of the
+// fader; formed in double, as 100 - INT_MIN is beyond an int.
 float CAdvancedRandomView::faderFromDensity(int density)
 {
-    return static_cast<float>(100 - density) / 100.0f;
+    return static_cast<float>(std::clamp(100.0 - static_cast<double>(density), 0.0, 100.0)) / 100.0f;
 }
 
 // The note the knob's pointer shows, in the same single precision as the pointer, so a
@@ -238,7 +240,7 @@ void CAdvancedRandomView::controlClicked(int id)
     {
         if (Pattern* pattern = currentPattern())
             editor->storeUndo(*pattern, "Randomize Pattern");
-        r.apply = 1 - r.apply;
+        r.apply = PluginProcessor::flipped(r.apply);
     }
     else if (id == kRandomizerNewSeed)
     {

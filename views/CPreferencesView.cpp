@@ -262,14 +262,14 @@ void CPreferencesView::controlClicked(int id)
     PluginProcessor& p = editor->getProcessor();
     switch (id)
     {
-        case kSetupVibrato: p.UseVibrato = 1 - p.UseVibrato; break;
-        case kSetupVcaClicks: p.VCAClicks = 1 - p.VCAClicks; break;
-        case kSetupVcaNoise: p.VCANoise = 1 - p.VCANoise; break;
-        case kSetupHostSync: p.SyncMode = 1 - p.SyncMode; break;
-        case kSetupNoteMode: p.setMidiMode(1 - p.MidiMode); break;
-        case kSetupPhaseReset: p.VCOPhaseReset = 1 - p.VCOPhaseReset; break;
+        case kSetupVibrato: p.UseVibrato = PluginProcessor::flipped(p.UseVibrato); break;
+        case kSetupVcaClicks: p.VCAClicks = PluginProcessor::flipped(p.VCAClicks); break;
+        case kSetupVcaNoise: p.VCANoise = PluginProcessor::flipped(p.VCANoise); break;
+        case kSetupHostSync: p.SyncMode = PluginProcessor::flipped(p.SyncMode); break;
+        case kSetupNoteMode: p.setMidiMode(PluginProcessor::flipped(p.MidiMode)); break;
+        case kSetupPhaseReset: p.VCOPhaseReset = PluginProcessor::flipped(p.VCOPhaseReset); break;
         case kSetupLimiter:
-            p.OutputClipping = 1 - p.OutputClipping;
+            p.OutputClipping = PluginProcessor::flipped(p.OutputClipping);
             refreshFromProcessor();
             repaint();
             break;

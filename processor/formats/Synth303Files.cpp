@@ -41,9 +41,14 @@ void Synth303::importTbFile(const char* path)
 
 bool Synth303::exportPatternMidiFile(const char* path)
 {
+    return exportPatternMidiFile(path, getCurrentPattern());
+}
+
+bool Synth303::exportPatternMidiFile(const char* path, const Pattern& pattern)
+{
     if (path == nullptr)
         return false;
     auto track = std::make_unique<MidiTrack>();
-    track->fromPattern(getCurrentPattern(), accentThreshold);
+    track->fromPattern(pattern, accentThreshold);
     return track->write(path);
 }

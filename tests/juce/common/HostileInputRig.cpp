@@ -1,8 +1,12 @@
 #include "HostileInputRig.h"
 
+#include "CAdvancedRandomView.h"
+#include "CPreferencesView.h"
 #include "DefaultSkinInstaller.h"
 #include "FixtureSkinPictures.h"
+#include "MenuCommand.h"
 #include "PluginEditor.h"
+#include "RandomizerControl.h"
 #include "SkinImageReader.h"
 
 #include <juce_events/juce_events.h>
@@ -359,10 +363,26 @@ void HostileInputRig::openAndClose(PluginProcessor& p, Outcome& outcome)
                     window->createComponentSnapshot(window->getLocalBounds(), true, 0.25f);
             }
         }
+        flipEverySettingTwice(*window);
     }
     editor.reset();
     outcome.guiIniWritten = guiIni.existsAsFile();
     if (outcome.guiIniWritten)
         guiIni.loadFileAsData(outcome.guiIni);
+}
+
+void HostileInputRig::flipEverySettingTwice(PluginEditor& window)
+{
+    // the setup page's seven check boxes (ids 100 to 106)
+    if (auto* setup = window.getSetupView())
+        for (int id = 100; id <= 106; ++id)
+            for (int press = 0; press < 2; ++press)
+                setup->controlClicked(id);
+    for (int id : { kMenuVcaClicks, kMenuVcaNoise, kMenuDefectSlide, kMenuDefectAccent, kMenuVcoVibrato, kMenuVcoPhaseReset })
+        for (int press = 0; press < 2; ++press)
+            window.handleMenuCommand(id);
+    if (auto* randomizer = window.getRandomizerView())
+        for (int press = 0; press < 2; ++press)
+            randomizer->controlClicked(kRandomizerApply);
 }
 }

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class PluginEditor;
+
 namespace hostile
 {
 enum class Entry
@@ -74,7 +76,8 @@ public:
 
     // Runs one input through its entry. For the window's entries: the input is put in place
     // (or restored), the window is opened, dragged at its corner, ticked once by its timer,
-    // drawn into an image and closed (a state is then written again); then the process's
+    // drawn into an image, its settings flipped twice (flipEverySettingTwice) and closed (a
+    // state is then written again); then the process's
     // pending messages are delivered. The skin statics start as in a fresh process for each
     // input.
     Outcome run(Entry entry, const void* data, size_t size);
@@ -90,6 +93,9 @@ public:
 private:
     static std::unique_ptr<PluginProcessor> newProcessor();
     void openAndClose(PluginProcessor& processor, Outcome& outcome);
+    // The user then flips every setting that flips (1 - value): the setup page's check boxes,
+    // the option menu's voice items and the randomiser's Apply, each twice.
+    void flipEverySettingTwice(::PluginEditor& window);
 
     juce::File folder;
     std::unique_ptr<PluginProcessor> proc;

@@ -792,3 +792,61 @@ TEST_F(RealChoosers, WindowClosedWhileThePatternChooserPreviewsUndoesThePreview)
     for (int i = 0; i < kParameterCount; ++i)
         EXPECT_EQ(processor->parameterObjects[i]->getValue(), parametersBefore[i]) << kParameterNames[i];
 }
+
+// The framework's pattern chooser opens on pattern 10 and previews nothing. Meanwhile the
+// musician step-records into pattern 10 over MIDI and the host automates the cutoff. Its Cancel
+// button, or the window closing, ends it without a word to the pattern or the sound: the
+// recording and the automation stay.
+TEST_F(RealChoosers, ChooserThatPreviewedNothingLeavesTheRecordingAndTheAutomation)
+{
+    ASSERT_TRUE(writePatternFile(scratch.file("a.pat"), makePattern(3, 1, 16), 0.9f, 0.8f));
+    const struct { const char* name; bool windowCloses; } cases[] = {
+        { "Cancel", false },
+        { "the window closes", true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        open();
+        processor->prepareToPlay(44100.0, 512);
+        synth().currentPattern = 10;
+        const Pattern before = makePattern(4, 9, 8);
+        synth().patternBank[10] = before;
+        processor->parameterObjects[kParameterIndexCutoff]->setValueNotifyingHost(0.1f);
+
+        PatternChooser chooser;
+        openPatternChooser(*editor, scratch.file("take.wav"), 1, chooser);
+        ASSERT_TRUE(samePattern(synth().patternBank[10], before));
+
+        // pedal down, a key, pedal up: one step recorded into pattern 10
+        juce::AudioBuffer<float> buffer(2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 0);
+        midi.addEvent(juce::MidiMessage::noteOn(1, 43, static_cast<juce::uint8>(100)), 10);
+        midi.addEvent(juce::MidiMessage::noteOff(1, 43), 100);
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, 0), 200);
+        processor->processBlock(buffer, midi);
+        ASSERT_FALSE(samePattern(synth().patternBank[10], before)) << "nothing was recorded";
+        const Pattern recorded = synth().patternBank[10];
+        processor->parameterObjects[kParameterIndexCutoff]->setValueNotifyingHost(0.77f);
+
+        if (c.windowCloses)
+        {
+            editor->removeFromDesktop();
+            editor.reset();
+            deliver(20);
+        }
+        else
+        {
+            auto* cancel = findChild<juce::TextButton>(*chooser.dialog, [](juce::TextButton& b) {
+                return b.getButtonText() == "Cancel";
+            });
+            ASSERT_NE(cancel, nullptr);
+            clickOn(*editor, *cancel);
+            ASSERT_TRUE(chooserClosedWithin(200));
+        }
+        EXPECT_TRUE(samePattern(synth().patternBank[10], recorded));
+        EXPECT_FLOAT_EQ(processor->parameterObjects[kParameterIndexCutoff]->getValue(), 0.77f);
+        TearDown();
+    }
+}

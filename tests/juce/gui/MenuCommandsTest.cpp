@@ -4,6 +4,7 @@
 #include "MenuTestSupport.h"
 
 #include "HostEars.h"
+#include "MidiReceiver.h"
 
 #include "AdvancedRandom.h"
 #include "CAdvancedRandomView.h"
@@ -99,6 +100,10 @@ TEST_F(MenuCommands, SettingCommandsFromGivenValues)
         { 55, &PluginProcessor::DefectAccent, 1, 0, false },
         { 58, &PluginProcessor::UseVibrato, 3, -2, false },
         { 59, &PluginProcessor::VCOPhaseReset, 1, 0, false },
+        // a damaged state's ends of an int: 1 - INT_MIN is beyond an int and stays at INT_MAX
+        { 52, &PluginProcessor::VCAClicks, INT32_MIN, INT32_MAX, false },
+        { 54, &PluginProcessor::DefectSlide, INT32_MAX, -2147483646, false },
+        { 59, &PluginProcessor::VCOPhaseReset, INT32_MIN + 1, INT32_MAX, false },
         // sync: 1 becomes 0, anything else 1
         { 8, &PluginProcessor::SyncMode, 1, 0, false },
         { 8, &PluginProcessor::SyncMode, 0, 1, false },
@@ -179,7 +184,8 @@ TEST_F(MenuCommands, MidiOutputSwitchedOffEndsTheNotesItSent)
         ASSERT_EQ(processor->MidiOutput, 1);
 
         // The receiver: the notes it holds, from what it is sent.
-        std::set<int> held;
+        MidiReceiver receiver;
+        const std::set<int>& held = receiver.held;
         juce::AudioBuffer<float> buffer(2, kBlock);
         juce::MidiBuffer midi;
         midi.ensureSize(4096);
@@ -190,20 +196,7 @@ TEST_F(MenuCommands, MidiOutputSwitchedOffEndsTheNotesItSent)
             if (start)
                 midi.addEvent(juce::MidiMessage::noteOn(1, 0, static_cast<juce::uint8>(100)), 0);   // pattern 0, run
             processor->processBlock(buffer, midi);
-            int events = 0;
-            for (const auto metadata : midi)
-            {
-                ++events;
-                const auto message = metadata.getMessage();
-                const int note = message.getNoteNumber();
-                if (message.isNoteOn())
-                    EXPECT_TRUE(held.insert(note).second) << "note " << note << " struck while the receiver holds it";
-                else if (message.isNoteOff())
-                    EXPECT_EQ(held.erase(note), 1u) << "note-off for note " << note << ", which the receiver does not hold";
-                else
-                    ADD_FAILURE() << "not a note event";
-            }
-            return events;
+            return receiver.receive(midi);
         };
 
         block(true);
@@ -675,6 +668,125 @@ TEST_F(MenuCommands, ChooserKeepsToThePatternItOpenedOn)
     }
 }
 
+// The pattern chooser opens on pattern 3 and previews nothing. Meanwhile the musician
+// step-records into pattern 3 over MIDI (hold pedal and keys), or the host automates the cutoff,
+// or nothing happens; then Cancel or the window closing ends the chooser. It writes nothing: the
+// recording and the automation stay, and with nothing done meanwhile the state is as before.
+TEST_F(MenuCommands, ChooserThatPreviewedNothingWritesNothing)
+{
+    enum class Meanwhile { stepRecording, hostAutomation, nothing };
+    enum class Ending { cancel, windowCloses };
+    const struct
+    {
+        const char* name;
+        Meanwhile meanwhile;
+        Ending ending;
+    } cases[] = {
+        { "a step recording, then Cancel", Meanwhile::stepRecording, Ending::cancel },
+        { "a step recording, then the window closes", Meanwhile::stepRecording, Ending::windowCloses },
+        { "host automation, then Cancel", Meanwhile::hostAutomation, Ending::cancel },
+        { "host automation, then the window closes", Meanwhile::hostAutomation, Ending::windowCloses },
+        { "nothing, then Cancel", Meanwhile::nothing, Ending::cancel },
+        { "nothing, then the window closes", Meanwhile::nothing, Ending::windowCloses },
+    };
+    const Pattern three = makePattern(5, 3);
+    const Pattern nine = makePattern(12, 9);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        freshSession(three, nine);
+        processor->PatternNames[3] = "three";
+        processor->parameterObjects[kParameterIndexCutoff]->setValueNotifyingHost(0.1f);
+        const juce::MemoryBlock before = state();
+
+        run(kMenuLoadPattern);
+        ASSERT_TRUE(dialogs.hasOpenChooser());
+        switch (c.meanwhile)
+        {
+            case Meanwhile::stepRecording:
+            {
+                // pedal down, two keys played one after the other, pedal up: two steps recorded
+                juce::AudioBuffer<float> buffer(2, 512);
+                juce::MidiBuffer midi;
+                midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, 127), 0);
+                midi.addEvent(juce::MidiMessage::noteOn(1, 40, static_cast<juce::uint8>(100)), 10);
+                midi.addEvent(juce::MidiMessage::noteOff(1, 40), 100);
+                midi.addEvent(juce::MidiMessage::noteOn(1, 45, static_cast<juce::uint8>(100)), 200);
+                midi.addEvent(juce::MidiMessage::noteOff(1, 45), 300);
+                midi.addEvent(juce::MidiMessage::controllerEvent(1, 64, 0), 400);
+                processor->processBlock(buffer, midi);
+                ASSERT_EQ(synth().currentPattern, 3);
+                ASSERT_FALSE(samePattern(synth().patternBank[3], three)) << "nothing was recorded";
+                break;
+            }
+            case Meanwhile::hostAutomation:
+                processor->parameterObjects[kParameterIndexCutoff]->setValueNotifyingHost(0.77f);
+                break;
+            case Meanwhile::nothing:
+                break;
+        }
+        const Pattern recorded = synth().patternBank[3];
+        const juce::MemoryBlock meanwhile = state();
+        HostEars host(*processor);
+
+        if (c.ending == Ending::cancel)
+        {
+            dialogs.answer({});
+        }
+        else
+        {
+            editor.reset();
+            dialogs.answer({});   // what is left of the chooser's callback finds no window
+        }
+
+        EXPECT_EQ(state(), meanwhile);
+        EXPECT_EQ(host.changes, 0) << "the host was told of values";
+        EXPECT_TRUE(samePattern(synth().patternBank[3], recorded));
+        EXPECT_EQ(processor->PatternNames[3], "three");
+        EXPECT_FLOAT_EQ(processor->parameterObjects[kParameterIndexCutoff]->getValue(),
+                        c.meanwhile == Meanwhile::hostAutomation ? 0.77f : 0.1f);
+        if (c.meanwhile == Meanwhile::nothing)
+        {
+            EXPECT_EQ(state(), before);
+        }
+        EXPECT_TRUE(samePattern(synth().patternBank[9], nine));
+    }
+}
+
+// The user previews a file whose ".param" has cutoff 0.40 and decay 0.6, then opens one that
+// has no sound values: the opened file loads over the sound as it was before the chooser opened
+// (cutoff 0.10, decay 0.30), not over the preview's.
+TEST_F(MenuCommands, OpenAfterAPreviewLoadsOverTheSoundFromBeforeTheChooser)
+{
+    const juce::File a = scratch.file("a.pat");
+    const juce::File plain = scratch.file("plain.pat");
+    ASSERT_TRUE(writePatternFile(a, makePattern(3, 1, 16), 0.4f, 0.6f));
+    // three steps of pitch 4, 5 and 6, gated, no header values and no ".param" beside it
+    ASSERT_TRUE(plain.replaceWithText("; ZEL3 Meta tag: 3\r\n4 0 0 0 0 1\r\n5 0 0 0 0 1\r\n6 0 0 0 0 1\r\n"));
+    freshSession(makePattern(5, 3, 32), makePattern(12, 9));
+    processor->parameterObjects[kParameterIndexCutoff]->setValueNotifyingHost(0.1f);
+    processor->parameterObjects[kParameterIndexDecay]->setValueNotifyingHost(0.3f);
+    float parametersBefore[kParameterCount];
+    for (int i = 0; i < kParameterCount; ++i)
+        parametersBefore[i] = processor->parameterObjects[i]->getValue();
+
+    run(kMenuLoadPattern);
+    dialogs.highlight(a);
+    ASSERT_FLOAT_EQ(processor->parameterObjects[kParameterIndexCutoff]->getValue(), 0.4f);
+    dialogs.answer({ plain });
+
+    const Pattern& loaded = synth().patternBank[3];
+    EXPECT_EQ(loaded.getLength(), 3);
+    EXPECT_EQ(loaded.steps[0].pitch, 4);
+    EXPECT_EQ(loaded.steps[2].pitch, 6);
+    EXPECT_EQ(loaded.getShuffle(), 0);   // no "Shuffle:" in the file
+    EXPECT_EQ(processor->PatternNames[3], plain.getFullPathName());
+    EXPECT_FLOAT_EQ(processor->parameterObjects[kParameterIndexCutoff]->getValue(), 0.1f);
+    EXPECT_FLOAT_EQ(processor->parameterObjects[kParameterIndexDecay]->getValue(), 0.3f);
+    for (int i = 0; i < kParameterCount; ++i)
+        EXPECT_EQ(processor->parameterObjects[i]->getValue(), parametersBefore[i]) << kParameterNames[i];
+}
+
 // A follow of the current pattern's swing (after a chooser's cancel, and after a state the host
 // restored) only reads: a MIDI note that selects pattern 9 while the setup page's shuffle knob
 // is told of the swing gets nothing of pattern 3's swing, and pattern 3 keeps its own.
@@ -720,7 +832,12 @@ TEST_F(MenuCommands, AFollowOfTheSwingWritesIntoNoPattern)
 
         if (c.follow == Follow::chooserCancel)
         {
+            // a preview, so that the cancel has something to put back
+            const juce::File previewed = scratch.file("swing64.pat");
+            ASSERT_TRUE(writePatternFile(previewed, makePattern(3, 1, 64), 0.5f, 0.5f));
             run(kMenuLoadPattern);
+            dialogs.highlight(previewed);
+            ASSERT_EQ(synth().patternBank[3].getShuffle(), 64);
             knob->addListener(&select);
             dialogs.answer({});
         }
@@ -911,8 +1028,10 @@ TEST_F(MenuCommands, SaveKeepsToThePatternItOpenedOn)
         if (c.select == Select::whileTheChooserIsOpen)
             selectNine();
         else
-            processor->atPatternFilePoint = [&](PluginProcessor::PatternFilePoint)
+            processor->atPatternFilePoint = [&](PluginProcessor::PatternFilePoint point)
             {
+                if (point != PluginProcessor::PatternFilePoint::saveWritten)
+                    return;
                 ++writes;
                 selectNine();
             };
@@ -926,6 +1045,118 @@ TEST_F(MenuCommands, SaveKeepsToThePatternItOpenedOn)
         expectLoaded(back, 5, 3, "the saved file");
         EXPECT_EQ(processor->PatternNames[3], file.getFullPathName());
         EXPECT_EQ(processor->PatternNames[9], "nine");
+        EXPECT_TRUE(samePattern(synth().patternBank[3], three));
+        EXPECT_TRUE(samePattern(synth().patternBank[9], nine));
+    }
+}
+
+// A ".param" that cannot be written beside the pattern file (a folder of its name, there before
+// the save or made as the disk fills after the ".pat" is written) makes a failed save: the status
+// line says so, and no slot is named after the file.
+TEST_F(MenuCommands, SaveThatCannotWriteItsParamFileSaysSo)
+{
+    enum class Blocked { beforeTheSave, afterThePatternFile };
+    const struct { const char* name; Blocked blocked; } cases[] = {
+        { "a folder named x.param", Blocked::beforeTheSave },
+        { "the .param's place taken after the .pat was written", Blocked::afterThePatternFile },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        freshSession(makePattern(5, 3), makePattern(12, 9));
+        processor->PatternNames[3] = "three";
+        const juce::File folder = scratch.file(c.blocked == Blocked::beforeTheSave ? "before" : "after");
+        ASSERT_TRUE(folder.createDirectory());
+        const juce::File pat = folder.getChildFile("x.pat");
+        const juce::File param = folder.getChildFile("x.param");
+        if (c.blocked == Blocked::beforeTheSave)
+        {
+            ASSERT_TRUE(param.createDirectory());
+        }
+        else
+            processor->atPatternFilePoint = [&](PluginProcessor::PatternFilePoint point)
+            {
+                if (point == PluginProcessor::PatternFilePoint::savePatternWritten)
+                    param.createDirectory();
+            };
+        const juce::File folderBefore = processor->patternFolder;
+
+        run(kMenuSavePattern);
+        dialogs.answer({ pat });
+        processor->atPatternFilePoint = nullptr;
+
+        EXPECT_EQ(editor->getInfoText(), "Could not save x.pat");
+        EXPECT_EQ(processor->PatternNames[3], "three");
+        EXPECT_EQ(processor->patternFolder, folderBefore);
+        EXPECT_TRUE(param.isDirectory());
+    }
+}
+
+// "Export Pattern as MIDI" and "Export Repatch" open on pattern 3 (one gated step of pitch 2);
+// pattern 9 (two gated steps of pitch 7) is selected by a MIDI note while the chooser is open.
+// The file holds pattern 3: a note-on of note 38 (pitch 2 + 36) at velocity 99 and its note-off
+// twelve ticks later; the patch a length of 1 and a first pitch of 2, with the cutoff as set.
+TEST_F(MenuCommands, ExportsKeepToThePatternTheyOpenedOn)
+{
+    Pattern three;
+    three.setLength(1);
+    three.steps[0].pitch = 2;
+    three.steps[0].flags = kStepGate;
+    Pattern nine;
+    nine.setLength(2);
+    for (int i = 0; i < 2; ++i)
+    {
+        nine.steps[i].pitch = 7;
+        nine.steps[i].flags = kStepGate;
+    }
+    const struct { const char* name; int command; const char* file; } cases[] = {
+        { "MIDI file", kMenuExportMidi, "three.mid" },
+        { "Reason patch", kMenuExportRepatch, "three.repatch" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        freshSession(three, nine);
+        processor->parameterObjects[kParameterIndexCutoff]->setValueNotifyingHost(0.25f);
+        const juce::File file = scratch.file(c.file);
+        file.deleteFile();
+
+        run(c.command);
+        ASSERT_TRUE(dialogs.hasOpenChooser());
+        selectByMidi(*processor, 9);
+        ASSERT_EQ(synth().currentPattern, 9);
+        dialogs.answer({ file });
+        ASSERT_TRUE(file.existsAsFile());
+
+        if (c.command == kMenuExportMidi)
+        {
+            juce::FileInputStream in(file);
+            juce::MidiFile midi;
+            ASSERT_TRUE(midi.readFrom(in));
+            ASSERT_EQ(midi.getNumTracks(), 1);
+            const juce::MidiMessageSequence& track = *midi.getTrack(0);
+            std::vector<std::string> notes;
+            for (const auto* event : track)
+            {
+                const auto& m = event->message;
+                if (m.isNoteOn())
+                    notes.push_back("on " + std::to_string(m.getNoteNumber()) + " " + std::to_string(m.getVelocity())
+                                    + " @" + std::to_string(static_cast<int>(m.getTimeStamp())));
+                else if (m.isNoteOff())
+                    notes.push_back("off " + std::to_string(m.getNoteNumber()) + " @"
+                                    + std::to_string(static_cast<int>(m.getTimeStamp())));
+            }
+            EXPECT_EQ(notes, (std::vector<std::string>{ "on 38 99 @0", "off 38 @12" }));
+        }
+        else
+        {
+            const juce::String text = file.loadFileAsString();
+            EXPECT_TRUE(text.contains("property=\"dpatternlength\"  type=\"number\" >\r\n                1.000000\r\n"))
+                << text;
+            EXPECT_TRUE(text.contains("property=\"dpitch0\"  type=\"number\" >\r\n                2.000000\r\n")) << text;
+            EXPECT_FALSE(text.contains("dpitch1")) << text;
+            EXPECT_TRUE(text.contains("property=\"cutoff\"  type=\"number\" >\r\n                0.250000\r\n")) << text;
+        }
         EXPECT_TRUE(samePattern(synth().patternBank[3], three));
         EXPECT_TRUE(samePattern(synth().patternBank[9], nine));
     }

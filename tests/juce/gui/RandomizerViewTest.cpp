@@ -155,7 +155,11 @@ TEST(RandomizerView, FaderPositionsAndReadoutsForDensities)
         const char* readout;
     };
     const Case cases[] = { { 0, 1.0f, "0%" },    { 100, 0.0f, "100%" }, { 1, 0.99f, "1%" },
-                           { 40, 0.6f, "40%" },  { 46, 0.54f, "46%" },  { 50, 0.5f, "50%" } };
+                           { 40, 0.6f, "40%" },  { 46, 0.54f, "46%" },  { 50, 0.5f, "50%" },
+                           // a damaged state's densities outside 0..100, the ends of an int among
+                           // them, at the fader's nearer end
+                           { INT32_MIN, 1.0f, "0%" }, { -1, 1.0f, "0%" }, { 101, 0.0f, "100%" },
+                           { INT32_MAX, 0.0f, "100%" } };
     for (const Case& c : cases)
     {
         page.settings().noteDensity = c.density;
@@ -168,7 +172,24 @@ TEST(RandomizerView, FaderPositionsAndReadoutsForDensities)
             EXPECT_FLOAT_EQ(page.control(101 + i).value, c.position) << c.density;
             EXPECT_STREQ(page.control(126 + i).text, c.readout) << c.density;
         }
+        // shown, not stored: the record keeps what it holds
+        EXPECT_EQ(page.settings().noteDensity, c.density);
+        EXPECT_EQ(page.settings().accentDensity, c.density);
     }
+}
+
+// Apply from a damaged state's INT_MIN flips to INT_MAX (1 - INT_MIN is beyond an int), and back
+// to 1 - INT_MAX.
+TEST(RandomizerView, ApplyAtTheEndsOfAnIntFlipsWithinAnInt)
+{
+    RandomizerPage page;
+    page.settings().apply = INT32_MIN;
+    page.view.tick(true);
+    page.click(565.0f, 105.0f);   // Apply
+    EXPECT_EQ(page.settings().apply, INT32_MAX);
+    page.view.tick(true);
+    page.click(565.0f, 105.0f);
+    EXPECT_EQ(page.settings().apply, -2147483646);
 }
 
 TEST_P(RandomizerViewScaled, GateFaderEnds)

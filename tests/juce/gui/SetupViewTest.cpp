@@ -190,23 +190,28 @@ TEST(SetupView, AttachedSlidersMoveTheirParameters)
 
 // ---------------------------------------------------------------- check boxes and labels
 
+namespace
+{
+// The seven check boxes: id, the box's and the label's rows in reference units, the setting.
+struct CheckboxRow
+{
+    int id;
+    float boxY, labelY;
+    int PluginProcessor::*setting;
+};
+const CheckboxRow kCheckboxRows[] = {
+    { 100, 24, 19, &PluginProcessor::UseVibrato },    { 101, 40, 35, &PluginProcessor::VCAClicks },
+    { 102, 56, 51, &PluginProcessor::VCANoise },      { 103, 72, 67, &PluginProcessor::SyncMode },
+    { 104, 88, 83, &PluginProcessor::MidiMode },      { 105, 104, 99, &PluginProcessor::VCOPhaseReset },
+    { 106, 120, 115, &PluginProcessor::OutputClipping },
+};
+} // namespace
+
 TEST_P(SetupViewScaled, LabelAndCheckboxClicksToggleTheirSettings)
 {
     const float s = GetParam();
     SetupPage page(s);
-    struct Row
-    {
-        int id;
-        float boxY, labelY;
-        int PluginProcessor::*setting;
-    };
-    const Row rows[] = {
-        { 100, 24, 19, &PluginProcessor::UseVibrato },    { 101, 40, 35, &PluginProcessor::VCAClicks },
-        { 102, 56, 51, &PluginProcessor::VCANoise },      { 103, 72, 67, &PluginProcessor::SyncMode },
-        { 104, 88, 83, &PluginProcessor::MidiMode },      { 105, 104, 99, &PluginProcessor::VCOPhaseReset },
-        { 106, 120, 115, &PluginProcessor::OutputClipping },
-    };
-    for (const Row& row : rows)
+    for (const CheckboxRow& row : kCheckboxRows)
     {
         int& setting = page.processor.*row.setting;
         const int start = setting;
@@ -222,6 +227,25 @@ TEST_P(SetupViewScaled, LabelAndCheckboxClicksToggleTheirSettings)
         EXPECT_EQ(setting, start) << row.id;
         page.refresh();
         EXPECT_EQ(page.control(row.id).value, static_cast<float>(start)) << row.id;
+    }
+}
+
+// A check box's setting at the ends of an int (a damaged state) flips to 1 - value held within an
+// int: INT_MIN gives INT_MAX, and INT_MAX gives -2147483646; the box and its label alike.
+TEST(SetupView, FlipsOfSettingsAtTheEndsOfAnIntStayWithinAnInt)
+{
+    SetupPage page;
+    for (const CheckboxRow& row : kCheckboxRows)
+    {
+        int& setting = page.processor.*row.setting;
+        setting = INT32_MIN;
+        page.refresh();
+        page.click(29.0f, row.boxY + 4.0f);     // the box
+        EXPECT_EQ(setting, INT32_MAX) << row.id;
+        page.refresh();
+        page.click(60.0f, row.labelY + 8.0f);   // the label
+        EXPECT_EQ(setting, -2147483646) << row.id;
+        setting = 0;
     }
 }
 

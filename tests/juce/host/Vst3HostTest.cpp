@@ -1,7 +1,7 @@
 // The built ZEL3x.vst3 as a VST3 host sees it: one instrument, its 21 parameters first in
 // the list with their names, defaults and step counts, texts through the host, sound from a
 // MIDI note, the sequencer following the host's transport with its notes sent out as MIDI,
-// and the state round trip.
+// the bypass, and the state round trip.
 #include <gtest/gtest.h>
 
 #include "HostedPlugin.h"
@@ -36,6 +36,39 @@ protected:
 };
 
 HostedPlugin* Vst3HostTest::plugin = nullptr;
+
+// A receiver of the plug-in's MIDI output: it holds the notes it is sent. A note struck while
+// it holds it, or a note-off for a note it does not hold, is a fault.
+struct NoteReceiver
+{
+    std::vector<int> held;
+
+    // Takes one block's output; returns the count of its note-ons and note-offs.
+    int receive(const juce::MidiBuffer& midi)
+    {
+        int events = 0;
+        for (const auto metadata : midi)
+        {
+            const auto m = metadata.getMessage();
+            if (!m.isNoteOnOrOff())
+                continue;
+            ++events;
+            const auto it = std::find(held.begin(), held.end(), m.getNoteNumber());
+            if (m.isNoteOn())
+            {
+                EXPECT_TRUE(it == held.end()) << "note " << m.getNoteNumber() << " struck while held";
+                held.push_back(m.getNoteNumber());
+            }
+            else
+            {
+                EXPECT_TRUE(it != held.end()) << "note-off for note " << m.getNoteNumber() << ", which is not held";
+                if (it != held.end())
+                    held.erase(it);
+            }
+        }
+        return events;
+    }
+};
 } // namespace
 
 TEST_F(Vst3HostTest, BundleHoldsOneInstrument)
@@ -274,7 +307,8 @@ TEST_F(Vst3HostTest, BypassEndsTheNoteTheMidiOutputLeftSounding)
     const int channels = juce::jmax(2, instance->getTotalNumOutputChannels());
     juce::AudioBuffer<float> buffer(channels, 512);
 
-    std::vector<int> held;
+    NoteReceiver receiver;
+    const std::vector<int>& held = receiver.held;
     auto block = [&](bool start)
     {
         juce::MidiBuffer midi;
@@ -282,27 +316,7 @@ TEST_F(Vst3HostTest, BypassEndsTheNoteTheMidiOutputLeftSounding)
             midi.addEvent(juce::MidiMessage::noteOn(1, 0, static_cast<juce::uint8>(100)), 0);   // pattern 0, run
         buffer.clear();
         instance->processBlock(buffer, midi);
-        int events = 0;
-        for (const auto metadata : midi)
-        {
-            const auto m = metadata.getMessage();
-            if (!m.isNoteOnOrOff())
-                continue;
-            ++events;
-            const auto it = std::find(held.begin(), held.end(), m.getNoteNumber());
-            if (m.isNoteOn())
-            {
-                EXPECT_TRUE(it == held.end()) << "note " << m.getNoteNumber() << " struck while held";
-                held.push_back(m.getNoteNumber());
-            }
-            else
-            {
-                EXPECT_TRUE(it != held.end()) << "note-off for note " << m.getNoteNumber() << ", which is not held";
-                if (it != held.end())
-                    held.erase(it);
-            }
-        }
-        return events;
+        return receiver.receive(midi);
     };
 
     block(true);
@@ -323,4 +337,95 @@ TEST_F(Vst3HostTest, BypassEndsTheNoteTheMidiOutputLeftSounding)
         sentAfter += block(false);
     EXPECT_GT(sentAfter, 0) << "the output goes on after the bypass";
     instance->releaseResources();
+}
+
+// Incoming MIDI while the host bypasses the plug-in through its bypass parameter: what lets go
+// counts, a key pressed starts nothing, and nothing that came in goes out. Each row: the
+// row's key (if any) at sample 0 of block 0, two blocks, four bypassed blocks with the row's
+// message at sample 100 of the second, then sixty blocks, the first with the row's release
+// at sample 50. The default pattern 0 at 120 BPM: a running sequencer strikes note 36 again
+// every 5,512.5 samples, so within sixty blocks it would strike it five times or more. The
+// receiver holds nothing at the end, no note-on came out of a bypassed block or after the
+// bypass, and nothing sounds in the last twelve blocks (6,144 samples, more than a step): the
+// swing of each (largest minus smallest sample) is at most 1e-4, where a struck note swings by
+// more than 0.01 (a stopped voice's offset dies away through the 0.7 Hz high-pass by some 5 %
+// a block: no swing to speak of).
+// All Notes Off reaches the plug-in as the host sends controllers to a VST3 plug-in: through
+// the plug-in's controller mapping as a parameter change, which the framework's wrapper turns
+// back into the controller message.
+TEST_F(Vst3HostTest, WhatLetsGoWhileBypassedCountsAndNothingThatCameInGoesOut)
+{
+    struct Case
+    {
+        const char* name;
+        int midiOutput;
+        bool keyBefore;                 // key 0 runs pattern 0 before the bypass
+        juce::MidiMessage bypassed;     // at sample 100 of the second bypassed block
+        bool releaseAfter;              // key 7 released in the first block after the bypass
+    };
+    const Case cases[] = {
+        { "the running key released", 1, true, juce::MidiMessage::noteOff(1, 0), false },
+        { "All Notes Off", 1, true, juce::MidiMessage::allNotesOff(1), false },
+        { "a key pressed while bypassed, output on", 1, false,
+          juce::MidiMessage::noteOn(1, 7, static_cast<juce::uint8>(100)), true },
+        { "a key pressed while bypassed, output off", 0, false,
+          juce::MidiMessage::noteOn(1, 7, static_cast<juce::uint8>(100)), true },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto instance = createInstance();
+        ASSERT_NE(instance, nullptr);
+        ASSERT_TRUE(HostedPlugin::applySettings(*instance, { { "MidiOutput", c.midiOutput } }));
+        auto* bypass = instance->getBypassParameter();
+        ASSERT_NE(bypass, nullptr);
+        instance->enableAllBuses();
+        instance->prepareToPlay(44100.0, 512);
+        juce::AudioBuffer<float> buffer(juce::jmax(2, instance->getTotalNumOutputChannels()), 512);
+
+        NoteReceiver receiver;
+        int noteOns = 0;
+        auto block = [&](const juce::MidiMessage* message, int position)
+        {
+            juce::MidiBuffer midi;
+            if (message != nullptr)
+                midi.addEvent(*message, position);
+            buffer.clear();
+            instance->processBlock(buffer, midi);
+            receiver.receive(midi);
+            for (const auto metadata : midi)
+                noteOns += metadata.getMessage().isNoteOn() ? 1 : 0;
+        };
+        auto swing = [&] { return buffer.findMinMax(0, 0, 512).getLength(); };
+
+        const auto key = juce::MidiMessage::noteOn(1, 0, static_cast<juce::uint8>(100));
+        block(c.keyBefore ? &key : nullptr, 0);
+        block(nullptr, 0);
+        block(nullptr, 0);
+        if (c.keyBefore)
+        {
+            EXPECT_GT(swing(), 0.01f) << "nothing sounds before the bypass";
+        }
+
+        bypass->setValueNotifyingHost(1.0f);
+        noteOns = 0;
+        for (int b = 0; b < 4; ++b)
+            block(b == 1 ? &c.bypassed : nullptr, 100);
+        EXPECT_EQ(noteOns, 0) << "a note-on came out of a bypassed block";
+
+        bypass->setValueNotifyingHost(0.0f);
+        noteOns = 0;
+        float lastSwing = 0.0f;
+        const auto release = juce::MidiMessage::noteOff(1, 7);
+        for (int b = 0; b < 60; ++b)
+        {
+            block(b == 0 && c.releaseAfter ? &release : nullptr, 50);
+            if (b >= 48)
+                lastSwing = juce::jmax(lastSwing, swing());
+        }
+        EXPECT_EQ(noteOns, 0) << "notes came out after the bypass";
+        EXPECT_TRUE(receiver.held.empty()) << "the receiver holds " << receiver.held.size() << " notes";
+        EXPECT_LE(lastSwing, 1e-4f) << "the plug-in sounds on after the bypass";
+        instance->releaseResources();
+    }
 }

@@ -2,12 +2,15 @@
 // the capture ring, the output stages, analyser playback and real-time safety.
 
 #include "AllocationCounter.h"
+#include "MidiReceiver.h"
 #include "ProcessorRig.h"
 #include "RandomizerControl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -33,6 +36,7 @@ std::vector<std::pair<int, std::vector<Bytes>>> collectOutput(ProcessorRig& rig,
 }
 
 // ---------------------------------------------------------------- MIDI output
+
 
 // 120 BPM at 44.1 kHz: 5,512.5 samples per step. Started at sample 0, step 0 starts on the
 // first tick (sample 0); its gate closes when the phase passes 0.5, on tick 2,757
@@ -254,32 +258,10 @@ TEST(MidiOutput, BypassEndsTheNotesTheOutputLeftSounding)
             pattern.steps[i].flags = steps[i].flags;
         }
 
-        std::set<int> held;
-        int noteOns = 0;
-        auto receive = [&]
-        {
-            int events = 0;
-            for (const auto metadata : rig.midi)
-            {
-                ++events;
-                const auto message = metadata.getMessage();
-                const int note = message.getNoteNumber();
-                if (message.isNoteOn())
-                {
-                    EXPECT_TRUE(held.insert(note).second) << "note " << note << " struck while the receiver holds it";
-                    ++noteOns;
-                }
-                else if (message.isNoteOff())
-                {
-                    EXPECT_EQ(held.erase(note), 1u) << "note-off for note " << note << ", which the receiver does not hold";
-                }
-                else
-                {
-                    ADD_FAILURE() << "not a note event";
-                }
-            }
-            return events;
-        };
+        MidiReceiver receiver;
+        std::set<int>& held = receiver.held;
+        int& noteOns = receiver.noteOns;
+        auto receive = [&] { return receiver.receive(rig.midi); };
         auto bypassed = [&]
         {
             rig.buffer.setSize(2, kBlock, false, false, true);
@@ -315,6 +297,176 @@ TEST(MidiOutput, BypassEndsTheNotesTheOutputLeftSounding)
         }
         EXPECT_GE(noteOns, 2) << "the output goes on after the bypass";
         EXPECT_EQ(rig.voice().running, 1);
+    }
+}
+
+// Incoming MIDI while the host bypasses the plug-in. A bypassed block starts nothing, but what
+// lets go counts (a key released, the hold pedal up, All Notes Off, All Sound Off), and nothing
+// that came in goes out. Each row: four blocks with the row's events in block 0 (the
+// sequencer's notes go out), four bypassed blocks with the row's events in the second, then
+// sixty blocks with the row's later events. The receiver of the MIDI output holds nothing at
+// the end, no note-on ever came out of a bypassed block, every bypassed block is silent and
+// allocates nothing, the sequencer is stopped and nothing sounds in the last twelve blocks (more
+// than a step, so a running sequencer strikes a note in them), no pattern of the bank changed,
+// and the current pattern is the row's. What sounds is measured as a block's swing (largest
+// minus smallest sample): a stopped voice leaves an offset that the drive stage's 0.7 Hz
+// high-pass takes seconds to remove (time constant 44,100 / (2 pi 0.7), about 10,000 samples,
+// so a few thousandths move by some 5 % in a block), while a struck note or a held one in note
+// mode swings by more than 0.01 with the defaults. Silence: a swing of at most 1e-4.
+TEST(BypassedBlock, WhatLetsGoCountsAndNothingThatCameInGoesOut)
+{
+    constexpr int kBlock = 512;
+    constexpr int kAfter = 60;
+    constexpr int kLastBlocks = 12;   // 6,144 samples: more than a step (5,512.5)
+    struct Later
+    {
+        int block;   // counted from the first block after the bypass
+        MidiEvent event;
+    };
+    struct Case
+    {
+        const char* name;
+        int midiMode;
+        int midiOutput;
+        std::vector<MidiEvent> before;
+        std::vector<MidiEvent> bypassed;
+        std::vector<Later> after;
+        bool soundsAtBypass;   // the voice sounds in the last block before the bypass
+        int pattern;           // the current pattern at the end
+        int stillHeld;         // the key the held-key table still counts at the end, or -1
+    };
+    const Case cases[] = {
+        // Key 5 runs pattern 5; its release would stop it, and sends nothing out.
+        { "pattern mode: the running key released", kMidiModePattern, 1, { { 0, noteOn(5, 100) } },
+          { { 100, noteOff(5) } }, {}, true, 5, -1 },
+        // The release as a note-on with velocity 0.
+        { "pattern mode: released by a note-on with velocity 0", kMidiModePattern, 1, { { 0, noteOn(5, 100) } },
+          { { 100, noteOn(5, 0) } }, {}, true, 5, -1 },
+        { "note mode: the played key released", kMidiModeNote, 1, { { 0, noteOn(48, 100) } },
+          { { 100, noteOff(48) } }, {}, true, 0, -1 },
+        // All Notes Off and All Sound Off stop and release the voice; like outside a bypass,
+        // they leave the held-key table as it is.
+        { "pattern mode: All Notes Off", kMidiModePattern, 1, { { 0, noteOn(5, 100) } },
+          { { 100, controller(123, 0) } }, {}, true, 5, 5 },
+        { "note mode: All Sound Off", kMidiModeNote, 1, { { 0, noteOn(48, 100) } },
+          { { 100, controller(120, 0) } }, {}, true, 0, 48 },
+        // The pedal held down switches step recording on; released while bypassed, it is
+        // off again, so the next key selects and runs pattern 5 instead of being written
+        // into pattern 0.
+        { "the pedal released, then a key selects a pattern", kMidiModePattern, 1, { { 0, controller(64, 127) } },
+          { { 100, controller(64, 0) } }, { { 0, { 0, noteOn(5, 100) } }, { 10, { 0, noteOff(5) } } }, false, 5, -1 },
+        // A key pressed while bypassed starts nothing and does not come out of the output;
+        // its release after the bypass is not passed on either.
+        { "a key pressed while bypassed, released after, output on", kMidiModePattern, 1, {},
+          { { 100, noteOn(7, 100) } }, { { 0, { 50, noteOff(7) } } }, false, 0, -1 },
+        { "a key pressed while bypassed, released after, output off", kMidiModePattern, 0, {},
+          { { 100, noteOn(7, 100) } }, { { 0, { 50, noteOff(7) } } }, false, 0, -1 },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProcessorRig rig(kBlock);
+        PluginProcessor& p = rig.proc();
+        p.setMidiMode(c.midiMode);
+        p.MidiOutput = c.midiOutput;
+        Synth303& v = rig.voice();
+        std::vector<Pattern> bank(Synth303::kPatternBankSize);
+        for (int i = 0; i < Synth303::kPatternBankSize; ++i)
+            bank[static_cast<size_t>(i)].copyFrom(v.patternBank[i]);
+
+        MidiReceiver receiver;
+        for (int b = 0; b < 4; ++b)
+        {
+            rig.run(kBlock, b == 0 ? c.before : std::vector<MidiEvent> {});
+            receiver.receive(rig.midi);
+        }
+        if (c.soundsAtBypass)
+        {
+            EXPECT_GT(rig.buffer.findMinMax(0, 0, kBlock).getLength(), 0.01f) << "nothing sounds before the bypass";
+        }
+
+        for (int b = 0; b < 4; ++b)
+        {
+            rig.buffer.setSize(2, kBlock, false, false, true);
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::fill(rig.buffer.getWritePointer(ch), 0.5f, kBlock);
+            rig.midi.clear();
+            if (b == 1)
+            {
+                for (const MidiEvent& e : c.bypassed)
+                    rig.midi.addEvent(e.message, e.position);
+            }
+            {
+                AllocationScope scope;
+                p.processBlockBypassed(rig.buffer, rig.midi);
+                EXPECT_EQ(scope.allocations(), 0u) << "bypassed block " << b;
+            }
+            EXPECT_EQ(rig.buffer.getMagnitude(0, kBlock), 0.0f) << "bypassed block " << b;
+            const int noteOnsBefore = receiver.noteOns;
+            receiver.receive(rig.midi);
+            EXPECT_EQ(receiver.noteOns, noteOnsBefore) << "a note-on came out of bypassed block " << b;
+        }
+
+        float lastSwing = 0.0f;
+        for (int b = 0; b < kAfter; ++b)
+        {
+            std::vector<MidiEvent> events;
+            for (const Later& later : c.after)
+            {
+                if (later.block == b)
+                    events.push_back(later.event);
+            }
+            rig.run(kBlock, events);
+            receiver.receive(rig.midi);
+            if (b >= kAfter - kLastBlocks)
+                lastSwing = std::max(lastSwing, rig.buffer.findMinMax(0, 0, kBlock).getLength());
+        }
+
+        EXPECT_TRUE(receiver.held.empty()) << "the receiver holds " << receiver.held.size() << " notes";
+        EXPECT_EQ(v.running, 0) << "the sequencer plays on";
+        EXPECT_LE(lastSwing, 1e-4f) << "the voice sounds on";
+        EXPECT_EQ(v.currentPattern, c.pattern);
+        std::vector<int> changed;
+        for (int i = 0; i < Synth303::kPatternBankSize; ++i)
+        {
+            if (std::memcmp(&bank[static_cast<size_t>(i)], &v.patternBank[i], sizeof(Pattern)) != 0)
+                changed.push_back(i);
+        }
+        EXPECT_EQ(changed, std::vector<int> {}) << "patterns changed";
+        for (int key = 0; key < 128; ++key)
+            EXPECT_EQ(p.heldVelocities[key] != 0, key == c.stillHeld) << "key " << key;
+        EXPECT_EQ(v.stepRecord, 0);
+    }
+}
+
+// What lets go in a bypassed block is taken where processBlock takes an event: from sample 0
+// to the block's last sample; an event before the block or at or after its end is skipped
+// (a block of no samples takes none). Key 5 runs pattern 5; only a release taken stops it.
+TEST(BypassedBlock, TakesWhatLetsGoWhereProcessBlockTakesEvents)
+{
+    struct Case
+    {
+        int blockSize;
+        int position;
+        bool taken;
+    };
+    const Case cases[] = {
+        { 512, -1, false }, { 512, 0, true }, { 512, 511, true }, { 512, 512, false }, { 512, 900, false },
+        { 0, 0, false },
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.blockSize << " samples, release at " << c.position);
+        ProcessorRig rig(512);
+        rig.run(512, { { 0, noteOn(5, 100) } });
+        ASSERT_EQ(rig.voice().running, 1);
+        rig.buffer.setSize(2, c.blockSize, false, false, true);
+        rig.midi.clear();
+        rig.midi.addEvent(noteOff(5), c.position);
+        rig.proc().processBlockBypassed(rig.buffer, rig.midi);
+        EXPECT_EQ(rig.voice().running, c.taken ? 0 : 1);
+        EXPECT_EQ(rig.proc().heldVelocities[5], c.taken ? 0 : 100);
+        EXPECT_EQ(rig.midi.getNumEvents(), 0) << "an incoming event went out";
     }
 }
 

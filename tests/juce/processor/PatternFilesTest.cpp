@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace
@@ -40,6 +41,16 @@ bool writeExactly(const juce::File& file, const char* text)
 float value(PluginProcessor& p, int index)
 {
     return p.parameterObjects[index]->getValue();
+}
+
+// A state as a host keeps it: a fresh processor's, as setUp leaves it.
+juce::MemoryBlock hostStateWith(const std::function<void(PluginProcessor&, Synth303&)>& setUp)
+{
+    PluginProcessor other;
+    setUp(other, *other.getSynth());
+    juce::MemoryBlock state;
+    other.getStateInformation(state);
+    return state;
 }
 } // namespace
 
@@ -397,14 +408,12 @@ TEST(PatternFiles, SaveNamesItsOwnSlotWhateverLandsBeforeTheName)
         { "a MIDI pattern select", Meanwhile::midiSelect },
         { "a host restore", Meanwhile::hostRestore },
     };
-    juce::MemoryBlock hostState;
+    const juce::MemoryBlock hostState = hostStateWith([](PluginProcessor& p, Synth303& synth)
     {
-        PluginProcessor other;
-        other.getSynth()->patternBank[3].setLength(33);
-        other.PatternNames[3] = "/host/restored.pat";
-        other.PatternNames[9] = "/host/nine.pat";
-        other.getStateInformation(hostState);
-    }
+        synth.patternBank[3].setLength(33);
+        p.PatternNames[3] = "/host/restored.pat";
+        p.PatternNames[9] = "/host/nine.pat";
+    });
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -419,7 +428,8 @@ TEST(PatternFiles, SaveNamesItsOwnSlotWhateverLandsBeforeTheName)
         int calls = 0;
         p->atPatternFilePoint = [&](PluginProcessor::PatternFilePoint point)
         {
-            ASSERT_EQ(point, PluginProcessor::PatternFilePoint::saveWritten);
+            if (point != PluginProcessor::PatternFilePoint::saveWritten)
+                return;
             ++calls;
             if (c.meanwhile == Meanwhile::midiSelect)
                 synth.currentPattern = 9;
@@ -444,6 +454,84 @@ TEST(PatternFiles, SaveNamesItsOwnSlotWhateverLandsBeforeTheName)
     }
 }
 
+// What lands between the writing of the pattern file and of its ".param": a host restore (pattern
+// 3 of 33 steps, cutoff 0.77) or the host's automation of the cutoff to 0.77. The two files hold
+// one state, the one the save began with: 5 steps beside cutoff 0.25.
+TEST(PatternFiles, SaveWritesThePatternAndItsSoundFromOneState)
+{
+    enum class Meanwhile { hostRestore, hostAutomation };
+    const struct { const char* name; Meanwhile meanwhile; } cases[] = {
+        { "a host restore", Meanwhile::hostRestore },
+        { "host automation", Meanwhile::hostAutomation },
+    };
+    const juce::MemoryBlock hostState = hostStateWith([](PluginProcessor& p, Synth303& synth)
+    {
+        synth.patternBank[3].setLength(33);
+        p.parameterObjects[kParameterIndexCutoff]->setValue(0.77f);
+    });
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scratch scratch;
+        auto p = std::make_unique<PluginProcessor>();
+        Synth303& synth = *p->getSynth();
+        synth.patternBank[3].setLength(5);
+        synth.currentPattern = 3;
+        p->parameterObjects[kParameterIndexCutoff]->setValue(0.25f);
+        int calls = 0;
+        p->atPatternFilePoint = [&](PluginProcessor::PatternFilePoint point)
+        {
+            if (point != PluginProcessor::PatternFilePoint::savePatternWritten)
+                return;
+            ++calls;
+            EXPECT_TRUE(scratch.read("three.pat").startsWith("; ZEL3 Meta tag: 5\r\n"));
+            EXPECT_FALSE(scratch.folder.getChildFile("three.param").exists());
+            if (c.meanwhile == Meanwhile::hostRestore)
+                p->setStateInformation(hostState.getData(), static_cast<int>(hostState.getSize()));
+            else
+                p->parameterObjects[kParameterIndexCutoff]->setValueNotifyingHost(0.77f);
+        };
+        ASSERT_TRUE(p->savePatternFile(synth.patternBank[3], scratch.path("three.pat")));
+        EXPECT_EQ(calls, 1);
+        EXPECT_FLOAT_EQ(value(*p, kParameterIndexCutoff), 0.77f);
+        EXPECT_TRUE(scratch.read("three.pat").startsWith("; ZEL3 Meta tag: 5\r\n"));
+        const juce::String param = scratch.read("three.param");
+        EXPECT_TRUE(param.contains("\"Cutoff\" = 0.25000000\r\n")) << param;
+        EXPECT_FALSE(param.contains("0.77")) << param;
+    }
+}
+
+// A ".param" that cannot be written (a folder of its name, there before the save or made once the
+// pattern file is written, as a disk that fills then) fails the save: false, and the slot keeps
+// its name.
+TEST(PatternFiles, SaveFailsWhenItsParamFileCannotBeWritten)
+{
+    const bool takenLater[] = { false, true };
+    for (const bool later : takenLater)
+    {
+        SCOPED_TRACE(later ? "taken after the pattern file" : "taken before the save");
+        Scratch scratch;
+        auto p = std::make_unique<PluginProcessor>();
+        Synth303& synth = *p->getSynth();
+        synth.patternBank[2].setLength(7);
+        p->PatternNames[2] = "two";
+        const juce::File param = scratch.folder.getChildFile("x.param");
+        if (!later)
+        {
+            ASSERT_TRUE(param.createDirectory());
+        }
+        p->atPatternFilePoint = [&](PluginProcessor::PatternFilePoint point)
+        {
+            if (later && point == PluginProcessor::PatternFilePoint::savePatternWritten)
+                param.createDirectory();
+            EXPECT_NE(point, PluginProcessor::PatternFilePoint::saveWritten);
+        };
+        EXPECT_FALSE(p->savePatternFile(synth.patternBank[2], scratch.path("x.pat")));
+        EXPECT_EQ(p->PatternNames[2], "two");
+        EXPECT_TRUE(param.isDirectory());
+    }
+}
+
 // A load given the count of restored states at which it may write (a preview's): while the
 // count holds it loads as any load does; once a state has been restored, before the load or
 // while its files are read, it writes nothing: pattern, name and parameters stay the restored
@@ -459,15 +547,13 @@ TEST(PatternFiles, LoadAtARestoreCountWritesNothingOnceAStateWasRestored)
     Scratch scratch;
     scratch.write("acid.pat", "; ZEL3 Meta tag: 3\r\n; Cutoff: 0.125 Shuffle: 7\r\n5 0 1 0 0 1\r\n-7 1 0 1 1 1\r\n12 0 0 0 0 0\r\n");
     scratch.write("acid.param", "\"Decay\" = 0.75\r\n");
-    juce::MemoryBlock hostState;
+    const juce::MemoryBlock hostState = hostStateWith([](PluginProcessor& p, Synth303& synth)
     {
-        PluginProcessor other;
-        other.getSynth()->patternBank[6].setLength(33);
-        other.PatternNames[6] = "/host/restored.pat";
-        other.parameterObjects[kParameterIndexCutoff]->setValue(0.5f);
-        other.parameterObjects[kParameterIndexDecay]->setValue(0.25f);
-        other.getStateInformation(hostState);
-    }
+        synth.patternBank[6].setLength(33);
+        p.PatternNames[6] = "/host/restored.pat";
+        p.parameterObjects[kParameterIndexCutoff]->setValue(0.5f);
+        p.parameterObjects[kParameterIndexDecay]->setValue(0.25f);
+    });
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
