@@ -7,6 +7,8 @@ export DEBIAN_FRONTEND=noninteractive
 # clang's sanitizer runtimes (libclang-rt-14-dev) link the fuzz targets of scripts/fuzz.sh.
 # xdotool, x11-apps (xwd), x11-utils (xwininfo) and time: trying, watching and measuring the
 # standalone (scripts/hostile-standalone.sh, bench/standalone-memory.sh).
+# python3-xlib: the standalone's window tests send the close message a desktop sends
+# (tests/juce/x_window_tool.py).
 # patch applies the project's own patches to the framework's VST3 wrapper and, for the host
 # tests, to its window embedding at configure time (targets/juce-patches).
 PKGS=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config ccache juce-modules-source
@@ -15,7 +17,7 @@ PKGS=(g++ clang libclang-rt-14-dev cmake ninja-build pkg-config ccache juce-modu
   libflac-dev libvorbis-dev libogg-dev libsndfile1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
-  xdotool x11-apps x11-utils time patch)
+  xdotool x11-apps x11-utils python3-xlib time patch)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,6 +8,10 @@
 //       writes the standalone program's settings file with the block as its "filterState";
 //       with a size, the block's document gets that window size first (the block must then
 //       hold a state document)
+//   state_tool show settings-file
+//       prints the current pattern of the standalone program's saved state ("filterState"):
+//       "pattern <index> length <n> shuffle <n> cutoff <v> resonance <v> name <name>", the two
+//       sound values with four decimals, the name last (it may hold blanks)
 // The processor finds its data folder as usual (run it with HOME pointed at a scratch folder).
 
 #include "ParameterIds.h"
@@ -24,8 +28,10 @@ namespace
 {
 int usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s write out.state [patterns]\n       %s settings in.state settings-file [uiWidth uiHeight]\n",
-                 program, program);
+    std::fprintf(stderr,
+                 "usage: %s write out.state [patterns]\n       %s settings in.state settings-file [uiWidth uiHeight]\n"
+                 "       %s show settings-file\n",
+                 program, program, program);
     return 2;
 }
 
@@ -131,6 +137,36 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "cannot write %s\n", argv[3]);
             return 1;
         }
+        return 0;
+    }
+    if (std::strcmp(argv[1], "show") == 0 && argc == 3)
+    {
+        const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(argv[2]);
+        if (!file.existsAsFile())
+        {
+            std::fprintf(stderr, "no settings file %s\n", argv[2]);
+            return 1;
+        }
+        juce::PropertiesFile::Options options;
+        options.storageFormat = juce::PropertiesFile::storeAsXML;
+        options.doNotSave = true;
+        juce::PropertiesFile settings(file, options);
+        juce::MemoryBlock block;
+        if (!settings.containsKey("filterState") || !block.fromBase64Encoding(settings.getValue("filterState"))
+            || block.getSize() == 0)
+        {
+            std::fprintf(stderr, "%s holds no \"filterState\"\n", argv[2]);
+            return 1;
+        }
+        PluginProcessor processor;
+        processor.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+        const Synth303& synth = *processor.getSynth();
+        const Pattern& pattern = synth.getCurrentPattern();
+        std::printf("pattern %d length %d shuffle %d cutoff %.4f resonance %.4f name %s\n", synth.currentPattern,
+                    pattern.getLength(), pattern.getShuffle(),
+                    static_cast<double>(processor.parameterObjects[kParameterIndexCutoff]->getValue()),
+                    static_cast<double>(processor.parameterObjects[kParameterIndexResonance]->getValue()),
+                    processor.getPatternName(synth.currentPattern).toRawUTF8());
         return 0;
     }
     return usage(argv[0]);
