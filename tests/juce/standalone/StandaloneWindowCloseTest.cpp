@@ -8,6 +8,7 @@
 
 #include "ZEL3xStandaloneWindow.h"
 
+#include "IgnoreXErrors.h"
 #include "MenuCommand.h"
 #include "OwnTempFolder.h"
 #include "ParameterIds.h"
@@ -17,7 +18,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -26,27 +26,6 @@
 
 namespace
 {
-// Without a window manager the X server refuses a few of the window's properties, and outside
-// a program nobody replaces Xlib's default error handler, which ends the process. The framework
-// loads Xlib at run time; the handler is replaced through that same library.
-int ignoreXError(void*, void*)
-{
-    return 0;
-}
-
-bool ignoreXErrors()
-{
-    using Handler = int (*)(void*, void*);
-    using SetHandler = Handler (*)(Handler);
-    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);   // stays loaded, with the handler
-    if (xlib == nullptr)
-        return false;
-    auto setHandler = reinterpret_cast<SetHandler>(dlsym(xlib, "XSetErrorHandler"));
-    if (setHandler != nullptr)
-        setHandler(ignoreXError);
-    return setHandler != nullptr;
-}
-
 // The test's own connection to the display, with the close message's atoms made as a desktop
 // has them before any program starts: the framework asks for the message only when they exist.
 struct DesktopConnection
